@@ -1,0 +1,24 @@
+#!/bin/bash
+# Installs the Debian packages the build needs, configures and builds.
+# Sourced by ./run and ./test.
+set -euo pipefail
+
+QUORVANE_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+    libbenchmark-dev xvfb xauth fonts-dejavu-core)
+
+missing=()
+for pkg in "${QUORVANE_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+QUORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUORVANE_BUILD="$QUORVANE_ROOT/build"
+cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$QUORVANE_BUILD" -j "$(nproc)"
