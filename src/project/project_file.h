@@ -12,6 +12,7 @@ enum class ProjectWriteError {
     scale,   // QVScale::fileput failed
     items,   // a QVItems::fileput failed
     options, // a QVOptions::fileput failed
+    replace, // the finished copy could not replace the project file
 };
 
 // Writes the header text, its zero byte and every record into fileName (the

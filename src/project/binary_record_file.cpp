@@ -1,0 +1,142 @@
+#include "project/binary_record_file.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void appendLittleEndian(std::vector<uint8_t>& out, uint32_t bits) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+}
+
+uint32_t fromLittleEndian(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+} // namespace
+
+void RecordEncoder::putInt(int32_t value) {
+    appendLittleEndian(data, static_cast<uint32_t>(value));
+}
+
+void RecordEncoder::putFloat(float value) {
+    appendLittleEndian(data, std::bit_cast<uint32_t>(value));
+}
+
+void RecordEncoder::putByte(uint8_t value) {
+    data.push_back(value);
+}
+
+void RecordEncoder::putText(const std::string& text) {
+    data.insert(data.end(), text.begin(), text.end());
+    data.push_back(0);
+}
+
+bool writeBytesAt(const std::string& fileName, int64_t position,
+                  const std::vector<uint8_t>& bytes) {
+    int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(position + static_cast<int64_t>(done)));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = written > 0;
+        if (ok) {
+            done += static_cast<std::size_t>(written);
+        }
+    }
+    if (::close(fd) != 0) {
+        ok = false;
+    }
+    return ok;
+}
+
+RecordDecoder::~RecordDecoder() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool RecordDecoder::open(const std::string& fileName, int64_t position) {
+    fd = ::open(fileName.c_str(), O_RDWR);
+    if (fd < 0) {
+        return false;
+    }
+    offset = position;
+    return true;
+}
+
+bool RecordDecoder::fillBuffer() {
+    constexpr std::size_t chunk = 1 << 14;
+    buffer.resize(chunk);
+    bufferPos = 0;
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer.data(), chunk, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return got > 0;
+    }
+}
+
+bool RecordDecoder::readRaw(uint8_t* out, std::size_t count) {
+    if (isShort) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        if (bufferPos == buffer.size() && !fillBuffer()) {
+            isShort = true;
+            return false;
+        }
+        out[done++] = buffer[bufferPos++];
+        ++offset;
+    }
+    return true;
+}
+
+void RecordDecoder::getInt(int32_t& value) {
+    uint8_t bytes[4];
+    if (readRaw(bytes, 4)) {
+        value = static_cast<int32_t>(fromLittleEndian(bytes));
+    }
+}
+
+void RecordDecoder::getFloat(float& value) {
+    uint8_t bytes[4];
+    if (readRaw(bytes, 4)) {
+        value = std::bit_cast<float>(fromLittleEndian(bytes));
+    }
+}
+
+void RecordDecoder::getByte(uint8_t& value) {
+    uint8_t byte;
+    if (readRaw(&byte, 1)) {
+        value = byte;
+    }
+}
+
+void RecordDecoder::getText(std::string& text, std::size_t width) {
+    std::string kept;
+    uint8_t byte = 0;
+    while (readRaw(&byte, 1) && byte != 0) {
+        if (kept.size() < width) {
+            kept.push_back(static_cast<char>(byte));
+        }
+    }
+    // A text cut short by the end of the file still ends there.
+    text = kept;
+}

@@ -1,0 +1,126 @@
+#include "project/project_file.h"
+
+#include "project/binary_record_file.h"
+#include "project/state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t firstRecordPosition = 18;
+
+ProjectWriteError writeRecords(const std::string& fileName, const QVScale& scale,
+                               const std::vector<QVItems>& items,
+                               const std::vector<QVOptions>& options) {
+    int32_t position = firstRecordPosition;
+    if (!scale.fileput(fileName, position)) {
+        return ProjectWriteError::scale;
+    }
+    for (const QVItems& item : items) {
+        if (!item.fileput(fileName, position)) {
+            return ProjectWriteError::items;
+        }
+    }
+    for (const QVOptions& option : options) {
+        if (!option.fileput(fileName, position)) {
+            return ProjectWriteError::options;
+        }
+    }
+    return ProjectWriteError::none;
+}
+
+bool copyFileContents(int from, int to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        ssize_t done = 0;
+        while (done < got) {
+            ssize_t written = ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
+            if (written <= 0) {
+                return false;
+            }
+            done += written;
+        }
+    }
+}
+
+bool syncFile(const std::string& fileName) {
+    int fd = ::open(fileName.c_str(), O_RDWR);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// A copy of the file beside it, so that the rename that replaces it stays on
+// one file system. Returns the copy's name, or empty on failure.
+std::string makeWorkingCopy(const std::string& fileName) {
+    int source = ::open(fileName.c_str(), O_RDONLY);
+    if (source < 0) {
+        return {};
+    }
+    struct stat info {};
+    std::string copyName = fileName + ".rewrite-XXXXXX";
+    std::vector<char> pattern(copyName.begin(), copyName.end());
+    pattern.push_back('\0');
+    int copy = ::mkstemp(pattern.data());
+    if (copy < 0) {
+        ::close(source);
+        return {};
+    }
+    copyName = pattern.data();
+    bool ok = copyFileContents(source, copy);
+    if (ok && ::fstat(source, &info) == 0) {
+        ok = ::fchmod(copy, info.st_mode & 07777) == 0;
+    }
+    ok = ::close(copy) == 0 && ok;
+    ::close(source);
+    if (!ok) {
+        std::remove(copyName.c_str());
+        return {};
+    }
+    return copyName;
+}
+
+} // namespace
+
+ProjectWriteError writeNewProject(const std::string& fileName, const QVScale& scale,
+                                  const std::vector<QVItems>& items,
+                                  const std::vector<QVOptions>& options) {
+    std::vector<uint8_t> header(projectFileHeaderText,
+                                projectFileHeaderText + std::strlen(projectFileHeaderText));
+    header.push_back(0);
+    if (!writeBytesAt(fileName, 0, header)) {
+        return ProjectWriteError::scale;
+    }
+    return writeRecords(fileName, scale, items, options);
+}
+
+ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVScale& scale,
+                                        const std::vector<QVItems>& items,
+                                        const std::vector<QVOptions>& options) {
+    std::string copyName = makeWorkingCopy(fileName);
+    if (copyName.empty()) {
+        return ProjectWriteError::scale;
+    }
+    ProjectWriteError result = writeRecords(copyName, scale, items, options);
+    if (result == ProjectWriteError::none &&
+        (!syncFile(copyName) || std::rename(copyName.c_str(), fileName.c_str()) != 0)) {
+        result = ProjectWriteError::replace;
+    }
+    if (result != ProjectWriteError::none) {
+        std::remove(copyName.c_str());
+    }
+    return result;
+}

@@ -1,0 +1,81 @@
+#include "project/format.h"
+#include "project/sorts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+TEST(FormatFixed, TruncatesToTheGivenDecimals) {
+    struct Case {
+        float value;
+        int32_t decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.14159f, 2, "3.14"}, {2.999f, 2, "2.99"},    {0.995f, 2, "0.99"},
+        {0.3f, 2, "0.30"},     {0.25f, 1, "0.2"},      {0.7f, 3, "0.700"},
+        {100.0f, 0, "100"},    {1000.0f, 1, "1000.0"}, {12345.678f, 1, "12345.6"},
+        {999.9f, 0, "999"},    {2.5f, 0, "2"},         {-2.5f, 0, "-2"},
+        {-1.64f, 2, "-1.64"},  {-0.0001f, 2, "-0.00"}, {0.0f, 0, "0"},
+        {0.0f, 2, "0.00"},     {0.00001f, 0, "0"},     {51.0f, 0, "51"},
+        {-0.5f, 0, "-0"},      {-0.0f, 1, "0.0"},      {3.5f, -2, "3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    }
+}
+
+TEST(IndexSorts, OrderAndTies) {
+    struct Case {
+        std::vector<int32_t> keys;
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        {{3, 1, 2}, {1, 2, 0}},
+        {{1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}},
+        {{5, 5, 5}, {1, 2, 0}},
+        {{1, 1}, {1, 0}},
+        {{2, 2, 1, 1}, {3, 2, 1, 0}},
+        {{7, 3, 7, 3, 7}, {1, 3, 2, 4, 0}},
+        {{42}, {0}},
+    };
+    for (const Case& c : cases) {
+        const int32_t n = static_cast<int32_t>(c.keys.size());
+        std::vector<int32_t> intOrder(c.keys.size(), -9);
+        indexSortInt(n, c.keys.data(), intOrder.data());
+        EXPECT_EQ(intOrder, c.order);
+        std::vector<float> floats(c.keys.begin(), c.keys.end());
+        std::vector<int32_t> floatOrder(c.keys.size(), -9);
+        indexSortFloat(n, floats.data(), floatOrder.data());
+        EXPECT_EQ(floatOrder, c.order);
+    }
+    int32_t untouched = -9;
+    indexSortInt(0, nullptr, &untouched);
+    EXPECT_EQ(untouched, -9);
+}
+
+TEST(IndexSorts, PermutationThatSortsWithoutMovingValues) {
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<int32_t> small(0, 9);
+    for (int32_t n : {2, 3, 17, 256, 1001}) {
+        std::vector<float> values(static_cast<std::size_t>(n));
+        for (float& v : values) {
+            v = static_cast<float>(small(generator)) * 0.5f;
+        }
+        const std::vector<float> copy = values;
+        std::vector<int32_t> order(values.size());
+        indexSortFloat(n, values.data(), order.data());
+        EXPECT_EQ(values, copy);
+        std::vector<int32_t> sortedIndices = order;
+        std::sort(sortedIndices.begin(), sortedIndices.end());
+        std::vector<int32_t> identity(values.size());
+        std::iota(identity.begin(), identity.end(), 0);
+        EXPECT_EQ(sortedIndices, identity);
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            EXPECT_LE(values[order[k - 1]], values[order[k]]);
+        }
+    }
+}
