@@ -129,6 +129,12 @@ void RecordDecoder::getByte(uint8_t& value) {
     }
 }
 
+void RecordDecoder::getChar(char& value) {
+    uint8_t byte = static_cast<uint8_t>(value);
+    getByte(byte);
+    value = static_cast<char>(byte);
+}
+
 void RecordDecoder::getText(std::string& text, std::size_t width) {
     std::string kept;
     uint8_t byte = 0;

@@ -40,6 +40,7 @@ public:
     void getInt(int32_t& value);
     void getFloat(float& value);
     void getByte(uint8_t& value);
+    void getChar(char& value);
     // Reads up to and including the zero byte; keeps the first width characters.
     void getText(std::string& text, std::size_t width);
 

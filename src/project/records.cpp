@@ -50,6 +50,12 @@ bool finishRecord(const RecordDecoder& in, int32_t& position) {
     return true;
 }
 
+// Item and option records are never at position 0 or before: such a
+// position marks an earlier failed read.
+bool openItemRecord(RecordDecoder& in, const std::string& fileName, int32_t position) {
+    return position > 0 && in.open(fileName, position);
+}
+
 bool countInRange(int32_t count, int32_t most) {
     return count >= 0 && count <= most;
 }
@@ -165,17 +171,12 @@ bool QVItems::fileput(const std::string& fileName, int32_t& position) const {
 }
 
 bool QVItems::fileget(const std::string& fileName, int32_t& position) {
-    if (position <= 0) {
-        return false;
-    }
     RecordDecoder in;
-    if (!in.open(fileName, position)) {
+    if (!openItemRecord(in, fileName, position)) {
         return false;
     }
     in.getText(label, labelWidth);
-    uint8_t type = static_cast<uint8_t>(itemType);
-    in.getByte(type);
-    itemType = static_cast<char>(type);
+    in.getChar(itemType);
     int32_t optionCount = numItemOptions;
     in.getInt(optionCount);
     if (!in.shortRead() && !countInRange(optionCount, limits::maxOptionsPerItem)) {
@@ -213,17 +214,12 @@ bool QVOptions::fileput(const std::string& fileName, int32_t& position) const {
 }
 
 bool QVOptions::fileget(const std::string& fileName, int32_t& position) {
-    if (position <= 0) {
-        return false;
-    }
     RecordDecoder in;
-    if (!in.open(fileName, position)) {
+    if (!openItemRecord(in, fileName, position)) {
         return false;
     }
     in.getText(label, labelWidth);
-    uint8_t code = static_cast<uint8_t>(optionCode);
-    in.getByte(code);
-    optionCode = static_cast<char>(code);
+    in.getChar(optionCode);
     in.getInt(frequency);
     in.getFloat(weight);
     getInts(in, optionCurve);
