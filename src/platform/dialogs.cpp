@@ -1,0 +1,65 @@
+#include "platform/dialogs.h"
+
+#include "platform/platform.h"
+
+namespace qvp {
+
+std::string toString(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return "OK";
+    case MessageButtons::OkCancel:
+        return "OK/Cancel";
+    case MessageButtons::RetryCancel:
+        return "Retry/Cancel";
+    case MessageButtons::YesNo:
+        return "Yes/No";
+    }
+    return "?";
+}
+
+std::string toString(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return "information";
+    case MessageIcon::Stop:
+        return "stop";
+    case MessageIcon::Exclamation:
+        return "exclamation";
+    }
+    return "?";
+}
+
+std::string toString(MessageResult result) {
+    switch (result) {
+    case MessageResult::Ok:
+        return "OK";
+    case MessageResult::Cancel:
+        return "Cancel";
+    case MessageResult::Retry:
+        return "Retry";
+    case MessageResult::Yes:
+        return "Yes";
+    case MessageResult::No:
+        return "No";
+    }
+    return "?";
+}
+
+MessageResult MessageBox::show(const Form* owner) const {
+    return platform().showMessage(*this, owner);
+}
+
+bool FileDialog::run(const Form* owner) {
+    auto chosen = platform().runFileDialog(*this, chosenName_, owner);
+    if (!chosen)
+        return false;
+    chosenName_ = std::move(*chosen);
+    return true;
+}
+
+std::optional<PrinterInfo> PrintDialog::defaultPrinter() const {
+    return platform().defaultPrinter();
+}
+
+} // namespace qvp

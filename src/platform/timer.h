@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+namespace qvp {
+
+// A repeating timer on the window thread.
+class Timer {
+public:
+    explicit Timer(std::function<void()> onTick = {}) : onTick_(std::move(onTick)) {}
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void setHandler(std::function<void()> onTick) { onTick_ = std::move(onTick); }
+    void start(int periodMs);
+    void stop();
+    bool isRunning() const { return running_; }
+    int periodMs() const { return periodMs_; }
+
+    // Backend side: one period has passed.
+    void tick() {
+        if (running_ && onTick_)
+            onTick_();
+    }
+
+private:
+    std::function<void()> onTick_;
+    int periodMs_ = 0;
+    bool running_ = false;
+};
+
+} // namespace qvp
