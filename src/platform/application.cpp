@@ -24,8 +24,12 @@ int Application::execute() {
     return start.abort ? start.exitCode : run.exitCode;
 }
 
-void runMessageLoop() { platform().runMessageLoop(); }
+void runMessageLoop() {
+    platform().runMessageLoop();
+}
 
-void quitMessageLoop() { platform().quitMessageLoop(); }
+void quitMessageLoop() {
+    platform().quitMessageLoop();
+}
 
 } // namespace qvp

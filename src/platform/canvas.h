@@ -37,7 +37,7 @@ private:
 };
 
 struct PrinterInfo {
-    std::string name;
+    std::string name{};
     friend bool operator==(const PrinterInfo&, const PrinterInfo&) = default;
 };
 

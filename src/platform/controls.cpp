@@ -8,7 +8,9 @@
 namespace qvp {
 namespace {
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // A mask such as "###.#" lets the user type up to its digit count before its fixed character,
 // the fixed character itself, then up to the digits after it.
@@ -51,7 +53,8 @@ bool TextBox::acceptsTyping(std::string_view current, std::string_view candidate
         return candidate == current;
     if (candidate.size() < current.size())
         return true;
-    if (resource().maxLength > 0 && candidate.size() > static_cast<std::size_t>(resource().maxLength))
+    if (resource().maxLength > 0 &&
+        candidate.size() > static_cast<std::size_t>(resource().maxLength))
         return false;
     if (resource().digitsOnly && !std::ranges::all_of(candidate, isDigit))
         return false;

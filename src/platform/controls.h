@@ -122,7 +122,7 @@ public:
     const std::vector<std::string>& entries() const { return entries_; }
     int count() const { return static_cast<int>(entries_.size()); }
     int selectedIndex() const { return selected_; } // -1: none
-    void select(int index);                          // out of range: none
+    void select(int index);                         // out of range: none
     void userSelect(int index) { selected_ = index; }
 
 private:

@@ -21,8 +21,8 @@ std::string toString(MessageResult result);
 // A box keeps what it was last given; a new one has the information icon and OK.
 class MessageBox {
 public:
-    std::string text; // lines joined with "\n"
-    std::string caption;
+    std::string text{}; // lines joined with "\n"
+    std::string caption{};
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::Information;
 
@@ -31,8 +31,8 @@ public:
 };
 
 struct FileFilter {
-    std::string description; // "Quorvane98 .qv files (*.qv)"
-    std::string pattern;     // "*.qv"
+    std::string description{}; // "Quorvane98 .qv files (*.qv)"
+    std::string pattern{};     // "*.qv"
     friend bool operator==(const FileFilter&, const FileFilter&) = default;
 };
 
@@ -40,11 +40,11 @@ struct FileFilter {
 // name, or the name last chosen.
 class FileDialog {
 public:
-    std::string title;
+    std::string title{};
     std::string okCaption = "OK";
-    std::string initialFolder;
+    std::string initialFolder{};
     bool mustExist = true; // only an existing file in an existing folder
-    std::vector<FileFilter> filters;
+    std::vector<FileFilter> filters{};
 
     void setProposedName(std::string name) { chosenName_ = std::move(name); }
     const std::string& chosenName() const { return chosenName_; }
@@ -58,7 +58,7 @@ private:
 // The print dialog in its return-the-default mode: shows nothing.
 class PrintDialog {
 public:
-    std::string title;
+    std::string title{};
     // The system's default printer, or nothing when there is none.
     std::optional<PrinterInfo> defaultPrinter() const;
 };

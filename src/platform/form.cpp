@@ -50,8 +50,8 @@ bool hasRole(const ControlResource& control, bool defaultRole) {
 Form::Form(FormResource resource) : resource_(std::move(resource)) {}
 
 Form::~Form() {
-    if (shown_ && modeless_ && peer_)
-        platform().closeModeless(*this);
+    if (Platform* implementation = installedPlatform(); shown_ && modeless_ && implementation)
+        implementation->closeModeless(*this);
 }
 
 bool Form::buildControls() {
@@ -172,9 +172,13 @@ Canvas& Form::windowCanvas() {
     return peer_->windowCanvas();
 }
 
-Size Form::clientSize() const { return peer_ ? peer_->clientSize() : Size{}; }
+Size Form::clientSize() const {
+    return peer_ ? peer_->clientSize() : Size{};
+}
 
-Size Form::outerSize() const { return peer_ ? peer_->outerSize() : Size{}; }
+Size Form::outerSize() const {
+    return peer_ ? peer_->outerSize() : Size{};
+}
 
 void Form::repaintNow() {
     if (peer_)
@@ -202,9 +206,13 @@ Control* Form::roleButton(bool defaultRole) const {
     return nullptr;
 }
 
-bool Form::hasDefaultButton() const { return roleButton(true) != nullptr; }
+bool Form::hasDefaultButton() const {
+    return roleButton(true) != nullptr;
+}
 
-bool Form::hasCancelButton() const { return roleButton(false) != nullptr; }
+bool Form::hasCancelButton() const {
+    return roleButton(false) != nullptr;
+}
 
 void Form::pressEnter() {
     if (Control* button = roleButton(true))

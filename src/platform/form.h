@@ -110,8 +110,8 @@ public:
     // User actions, as the backends and the script deliver them.
     void clickControl(Control& control); // a button, check box or option button: state, handler
     void runClickHandler(const Control& control); // the widget has already taken its state
-    void pressEnter();                       // the default button, if the resource names one
-    void pressEscape();                      // the cancel button, if the resource names one
+    void pressEnter();                            // the default button, if the resource names one
+    void pressEscape();                           // the cancel button, if the resource names one
     void pressHelpKey() { helpKeyPressed(); }
     void pressCloseBox() { closeBoxPressed(); } // ends without running any handler
     void chooseMenuItem(int menuId);

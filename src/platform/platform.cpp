@@ -15,12 +15,20 @@ Platform& platform() {
     return *installed;
 }
 
-void installPlatform(Platform* implementation) { installed = implementation; }
+Platform* installedPlatform() noexcept {
+    return installed;
+}
+
+void installPlatform(Platform* implementation) {
+    installed = implementation;
+}
 
 PlatformScope::PlatformScope(Platform& implementation) : previous_(installed) {
     installed = &implementation;
 }
 
-PlatformScope::~PlatformScope() { installed = previous_; }
+PlatformScope::~PlatformScope() {
+    installed = previous_;
+}
 
 } // namespace qvp

@@ -29,9 +29,8 @@ public:
     virtual MessageResult showMessage(const MessageBox& box, const Form* owner) = 0;
     // The name the user confirmed, or nothing on Cancel. `proposedName` is the dialog's
     // current chosen name.
-    virtual std::optional<std::string> runFileDialog(const FileDialog& dialog,
-                                                     const std::string& proposedName,
-                                                     const Form* owner) = 0;
+    virtual std::optional<std::string>
+    runFileDialog(const FileDialog& dialog, const std::string& proposedName, const Form* owner) = 0;
     virtual std::optional<PrinterInfo> defaultPrinter() = 0;
 
     virtual std::unique_ptr<Canvas> createBitmapCanvas(Size size) = 0;
@@ -43,6 +42,8 @@ public:
 
 // The installed implementation; throws std::logic_error when none is installed.
 Platform& platform();
+// The installed implementation or nullptr; for destructors, which must not throw.
+Platform* installedPlatform() noexcept;
 // Not owned; nullptr uninstalls.
 void installPlatform(Platform* implementation);
 

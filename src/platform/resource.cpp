@@ -22,6 +22,8 @@ const ControlResource* FormResource::findControl(std::string_view designerName) 
     return nullptr;
 }
 
-const MenuItemResource* FormResource::findMenuItem(int id) const { return findIn(menu, id); }
+const MenuItemResource* FormResource::findMenuItem(int id) const {
+    return findIn(menu, id);
+}
 
 } // namespace qvp

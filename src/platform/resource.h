@@ -30,13 +30,13 @@ enum class ButtonRole { None, Default, Cancel, DefaultAndCancel };
 struct ControlResource {
     int id = 0;
     ControlKind kind = ControlKind::Label;
-    std::string name; // designer name: the key for code, scripts and Qt's objectName
-    Rect rect;        // dialog units, relative to the form's client area
-    std::string text; // initial text (caption of buttons, labels, check boxes, group boxes)
+    std::string name{}; // designer name: the key for code, scripts and Qt's objectName
+    Rect rect{};        // dialog units, relative to the form's client area
+    std::string text{}; // initial text (caption of buttons, labels, check boxes, group boxes)
 
     // Text boxes.
-    int maxLength = 0;    // typing limit; 0 = none. Never cuts text the program sets.
-    std::string mask;     // digit mask: '#' = one digit, other characters fixed ("###.#")
+    int maxLength = 0;  // typing limit; 0 = none. Never cuts text the program sets.
+    std::string mask{}; // digit mask: '#' = one digit, other characters fixed ("###.#")
     bool digitsOnly = false;
     bool readOnly = false;
     bool multiLine = false;
@@ -50,25 +50,25 @@ struct ControlResource {
 
     // Buttons, check boxes, option buttons.
     ButtonRole role = ButtonRole::None;
-    bool checked = false;  // initial state of check and option buttons
-    std::string group;     // option buttons with the same group exclude each other
+    bool checked = false; // initial state of check and option buttons
+    std::string group{};  // option buttons with the same group exclude each other
 
     // List boxes: entries added when the form opens.
-    std::vector<std::string> entries;
+    std::vector<std::string> entries{};
 
     // Progress bars.
     int minimum = 0;
     int maximum = 100;
 
-    std::string font; // a font description for this control alone; empty = the form's font
-    std::optional<Rgb> background;
+    std::string font{}; // a font description for this control alone; empty = the form's font
+    std::optional<Rgb> background{};
 };
 
 struct MenuItemResource {
     int id = 0;
-    std::string text; // with its '&' accelerator mark
-    std::string hint; // stored with the item; shown only by a select handler that shows it
-    std::vector<MenuItemResource> items; // non-empty: a popup menu
+    std::string text{}; // with its '&' accelerator mark
+    std::string hint{}; // stored with the item; shown only by a select handler that shows it
+    std::vector<MenuItemResource> items{}; // non-empty: a popup menu
 };
 
 enum class Placement {
@@ -78,15 +78,15 @@ enum class Placement {
 
 // A dialog resource: everything the generated base class of a form needs to build it.
 struct FormResource {
-    std::string name;    // the form's designer name, its class name ("NewFileDialog1")
-    std::string caption; // window title
-    Rect rect;           // dialog units; x, y used only with AtParentClient
+    std::string name{};    // the form's designer name, its class name ("NewFileDialog1")
+    std::string caption{}; // window title
+    Rect rect{};           // dialog units; x, y used only with AtParentClient
     Placement placement = Placement::CentredOnParent;
     bool sizeable = false;
     std::string font = "8.MS Sans Serif";
-    std::optional<Rgb> background;
-    std::vector<ControlResource> controls;
-    std::vector<MenuItemResource> menu; // the form's menu bar; empty = none
+    std::optional<Rgb> background{};
+    std::vector<ControlResource> controls{};
+    std::vector<MenuItemResource> menu{}; // the form's menu bar; empty = none
 
     const ControlResource* findControl(std::string_view designerName) const;
     const MenuItemResource* findMenuItem(int id) const;

@@ -4,21 +4,23 @@
 
 namespace qvp {
 
-Timer::~Timer() { stop(); }
+Timer::~Timer() {
+    stop();
+}
 
 void Timer::start(int periodMs) {
-    if (running_)
-        platform().timerStopped(*this);
+    stop();
+    platform_ = &platform();
     periodMs_ = periodMs;
     running_ = true;
-    platform().timerStarted(*this);
+    platform_->timerStarted(*this);
 }
 
 void Timer::stop() {
     if (!running_)
         return;
     running_ = false;
-    platform().timerStopped(*this);
+    platform_->timerStopped(*this);
 }
 
 } // namespace qvp

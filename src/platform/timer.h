@@ -4,6 +4,8 @@
 
 namespace qvp {
 
+class Platform;
+
 // A repeating timer on the window thread.
 class Timer {
 public:
@@ -26,6 +28,7 @@ public:
 
 private:
     std::function<void()> onTick_;
+    Platform* platform_ = nullptr; // the one that runs it
     int periodMs_ = 0;
     bool running_ = false;
 };

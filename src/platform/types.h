@@ -53,7 +53,7 @@ struct Pen {
 // is kept unchanged by whoever stores it.
 struct FontDescription {
     int points = 0;
-    std::string face;
+    std::string face{};
     bool bold = false;
     bool italic = false;
 

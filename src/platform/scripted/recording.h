@@ -23,15 +23,15 @@ struct DrawOp {
         EndDocument
     };
     Kind kind = Kind::Line;
-    Pen pen;          // in force (Line, Text, Pen)
-    std::string font; // in force (Text, Font): the description as given
-    Point from;       // Line; the top-left corner of a Text
-    Point to;         // Line
-    std::string text; // Text; the printer name for Attach
-    Rect rect;        // Fill, Copy
+    Pen pen{};          // in force (Line, Text, Pen)
+    std::string font{}; // in force (Text, Font): the description as given
+    Point from{};       // Line; the top-left corner of a Text
+    Point to{};         // Line
+    std::string text{}; // Text; the printer name for Attach
+    Rect rect{};        // Fill, Copy
     // Copy: what the source held at the time of the copy.
-    std::shared_ptr<const std::vector<DrawOp>> source;
-    Size sourceSize;
+    std::shared_ptr<const std::vector<DrawOp>> source{};
+    Size sourceSize{};
 };
 
 std::string describe(const DrawOp& op);
@@ -52,7 +52,7 @@ public:
     std::string describe() const; // one op a line
 
     void add(DrawOp op) { ops_.push_back(std::move(op)); }
-    Pen pen;
+    Pen pen{};
     std::string font = "8.MS Sans Serif";
 
 private:

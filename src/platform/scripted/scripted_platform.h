@@ -28,18 +28,18 @@ public:
 // What one control showed.
 struct ControlState {
     ControlKind kind = ControlKind::Label;
-    std::string text;
+    std::string text{};
     bool checked = false;
-    std::vector<std::string> entries; // list boxes
-    int selected = -1;                // list boxes
-    int position = 0;                 // progress bars
+    std::vector<std::string> entries{}; // list boxes
+    int selected = -1;                  // list boxes
+    int position = 0;                   // progress bars
 };
 
 // A form as it was when it opened (after its create handler ran).
 struct FormSnapshot {
-    std::string form;
-    std::string caption;
-    std::map<std::string, ControlState, std::less<>> controls;
+    std::string form{};
+    std::string caption{};
+    std::map<std::string, ControlState, std::less<>> controls{};
     const ControlState& control(std::string_view name) const; // throws ScriptError
     std::string describe() const;
 };
@@ -89,12 +89,12 @@ public:
             ExpectSelected,
             ExpectEntries
         };
-        Kind kind;
-        std::string control;
-        std::string text;
+        Kind kind{};
+        std::string control{};
+        std::string text{};
         int number = 0;
         bool state = false;
-        std::vector<std::string> entries;
+        std::vector<std::string> entries{};
         std::string describe() const;
     };
     const std::string& form() const { return form_; }
@@ -153,7 +153,7 @@ private:
 // A user action on the main (modeless) form, taken by the message loop.
 struct MainAction {
     enum class Kind { MenuClick, MenuHighlight, CloseBox, Elapse, Expose };
-    Kind kind;
+    Kind kind{};
     int number = 0; // menu id, or milliseconds
     std::string describe() const;
 };
@@ -218,7 +218,7 @@ private:
     struct ShownForm;
     struct RunningTimer {
         Timer* timer;
-        int elapsedMs;
+        int elapsedMs{};
     };
     using Entry = std::variant<FormScript, MessageScript, FileScript, MainAction>;
 

@@ -1,0 +1,221 @@
+#include "platform/scripted/recording.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace qvp {
+namespace {
+
+std::string describePen(const Pen& pen) {
+    std::ostringstream out;
+    out << "rgb(" << int(pen.colour.red) << "," << int(pen.colour.green) << ","
+        << int(pen.colour.blue) << ") width " << pen.width << (pen.dashed ? " dashed" : " solid");
+    return out.str();
+}
+
+std::string describeRect(const Rect& rect) {
+    std::ostringstream out;
+    out << "(" << rect.x << "," << rect.y << ") " << rect.width << "x" << rect.height;
+    return out.str();
+}
+
+DrawOp copyOp(const Canvas& source, const Rect& area) {
+    const Recording& from = recordingOf(source);
+    DrawOp op{.kind = DrawOp::Kind::Copy};
+    op.rect = area;
+    op.source = std::make_shared<const std::vector<DrawOp>>(from.ops());
+    op.sourceSize = from.size();
+    return op;
+}
+
+} // namespace
+
+std::string describe(const DrawOp& op) {
+    std::ostringstream out;
+    switch (op.kind) {
+    case DrawOp::Kind::Pen:
+        out << "pen " << describePen(op.pen);
+        break;
+    case DrawOp::Kind::Font:
+        out << "font \"" << op.font << "\"";
+        break;
+    case DrawOp::Kind::Line:
+        out << "line (" << op.from.x << "," << op.from.y << ")-(" << op.to.x << "," << op.to.y
+            << ") " << describePen(op.pen);
+        break;
+    case DrawOp::Kind::Text:
+        out << "text (" << op.from.x << "," << op.from.y << ") \"" << op.text << "\" font \""
+            << op.font << "\"";
+        break;
+    case DrawOp::Kind::Fill:
+        out << "fill " << describeRect(op.rect);
+        break;
+    case DrawOp::Kind::Copy:
+        out << "copy " << describeRect(op.rect) << " from a canvas of " << op.sourceSize.width
+            << "x" << op.sourceSize.height << " (" << (op.source ? op.source->size() : 0)
+            << " ops)";
+        break;
+    case DrawOp::Kind::Attach:
+        out << "attach \"" << op.text << "\"";
+        break;
+    case DrawOp::Kind::StartDocument:
+        out << "start document";
+        break;
+    case DrawOp::Kind::StartPage:
+        out << "start page";
+        break;
+    case DrawOp::Kind::EndPage:
+        out << "end page";
+        break;
+    case DrawOp::Kind::EndDocument:
+        out << "end document";
+        break;
+    }
+    return out.str();
+}
+
+std::vector<DrawOp> Recording::ops(DrawOp::Kind kind) const {
+    std::vector<DrawOp> found;
+    for (const auto& op : ops_)
+        if (op.kind == kind)
+            found.push_back(op);
+    return found;
+}
+
+std::vector<DrawOp> Recording::page(int index) const {
+    std::vector<DrawOp> found;
+    int pages = -1;
+    bool inPage = false;
+    for (const auto& op : ops_) {
+        if (op.kind == DrawOp::Kind::StartPage) {
+            ++pages;
+            inPage = pages == index;
+        } else if (op.kind == DrawOp::Kind::EndPage) {
+            inPage = false;
+        } else if (inPage) {
+            found.push_back(op);
+        }
+    }
+    return found;
+}
+
+std::string Recording::describe() const {
+    std::string text;
+    for (const auto& op : ops_)
+        text += qvp::describe(op) + "\n";
+    return text;
+}
+
+void RecordingCanvas::setPen(const Pen& pen) {
+    recording_->pen = pen;
+    recording_->add({.kind = DrawOp::Kind::Pen, .pen = pen});
+}
+
+void RecordingCanvas::setFont(std::string_view description) {
+    recording_->font = std::string(description);
+    recording_->add({.kind = DrawOp::Kind::Font, .font = recording_->font});
+}
+
+void RecordingCanvas::drawLine(Point from, Point to) {
+    recording_->add({.kind = DrawOp::Kind::Line, .pen = recording_->pen, .from = from, .to = to});
+}
+
+void RecordingCanvas::drawText(Point topLeft, std::string_view text) {
+    recording_->add({.kind = DrawOp::Kind::Text,
+                     .pen = recording_->pen,
+                     .font = recording_->font,
+                     .from = topLeft,
+                     .text = std::string(text)});
+}
+
+void RecordingCanvas::fillBackground(const Rect& area) {
+    recording_->add({.kind = DrawOp::Kind::Fill, .rect = area});
+}
+
+void RecordingCanvas::copyFrom(const Canvas& source, const Rect& area) {
+    recording_->add(copyOp(source, area));
+}
+
+void RecordingPrinterCanvas::setPen(const Pen& pen) {
+    recording_->pen = pen;
+    if (drawing())
+        recording_->add({.kind = DrawOp::Kind::Pen, .pen = pen});
+}
+
+void RecordingPrinterCanvas::setFont(std::string_view description) {
+    recording_->font = std::string(description);
+    if (drawing())
+        recording_->add({.kind = DrawOp::Kind::Font, .font = recording_->font});
+}
+
+void RecordingPrinterCanvas::drawLine(Point from, Point to) {
+    if (drawing())
+        recording_->add(
+            {.kind = DrawOp::Kind::Line, .pen = recording_->pen, .from = from, .to = to});
+}
+
+void RecordingPrinterCanvas::drawText(Point topLeft, std::string_view text) {
+    if (drawing())
+        recording_->add({.kind = DrawOp::Kind::Text,
+                         .pen = recording_->pen,
+                         .font = recording_->font,
+                         .from = topLeft,
+                         .text = std::string(text)});
+}
+
+void RecordingPrinterCanvas::fillBackground(const Rect& area) {
+    if (drawing())
+        recording_->add({.kind = DrawOp::Kind::Fill, .rect = area});
+}
+
+void RecordingPrinterCanvas::copyFrom(const Canvas& source, const Rect& area) {
+    if (drawing())
+        recording_->add(copyOp(source, area));
+}
+
+bool RecordingPrinterCanvas::attach(const PrinterInfo& printer) {
+    attached_ = true;
+    recording_->add({.kind = DrawOp::Kind::Attach, .text = printer.name});
+    return true;
+}
+
+bool RecordingPrinterCanvas::startDocument() {
+    if (!attached_)
+        return false;
+    recording_->add({.kind = DrawOp::Kind::StartDocument});
+    return true;
+}
+
+bool RecordingPrinterCanvas::startPage() {
+    if (!attached_)
+        return false;
+    inPage_ = true;
+    recording_->add({.kind = DrawOp::Kind::StartPage});
+    return true;
+}
+
+bool RecordingPrinterCanvas::endPage() {
+    if (!inPage_)
+        return false;
+    inPage_ = false;
+    recording_->add({.kind = DrawOp::Kind::EndPage});
+    return true;
+}
+
+bool RecordingPrinterCanvas::endDocument() {
+    if (!attached_)
+        return false;
+    inPage_ = false;
+    recording_->add({.kind = DrawOp::Kind::EndDocument});
+    return true;
+}
+
+const Recording& recordingOf(const Canvas& canvas) {
+    if (const auto* recording = dynamic_cast<const RecordingCanvas*>(&canvas))
+        return recording->recording();
+    if (const auto* printer = dynamic_cast<const RecordingPrinterCanvas*>(&canvas))
+        return printer->recording();
+    throw std::logic_error("not a recording canvas");
+}
+
+} // namespace qvp
