@@ -1,0 +1,38 @@
+#pragma once
+
+#include "project/records.h"
+
+#include <string>
+#include <vector>
+
+// The steps that begin by opening an existing project; each has its own file dialog, open
+// mode, checks and copies into the program-wide state.
+enum class OpenProjectStep { edit, analyze, score, display, plotFile, compare };
+
+// A project as the opening sequence leaves it. Compare reads the item and option records of
+// every group itself, so for it `items` and `options` stay empty.
+struct OpenedProject {
+    std::string fileName; // the .qv file that was opened
+    QVScale scale;
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+};
+
+// Messages of the opening sequence.
+namespace openMessages {
+inline constexpr const char* unableToOpen = "Unable to open file ";
+inline constexpr const char* notQvFile = "File is not a .qv file";
+inline constexpr const char* scaleRead = "Unable to open file in QVScale::fileget";
+inline constexpr const char* tooOld =
+    "File was set up before 21 July 2000, please pass through New step again";
+inline constexpr const char* notAnalyzed = "Data in this file have not been analyzed.";
+inline constexpr const char* referenceNotAnalyzed =
+    "Data for reference group have not been analyzed.";
+inline constexpr const char* itemsRead = "Unable to open inpfile in QVItems::fileget";
+inline constexpr const char* optionsRead = "Unable to open inpfile in QVOptions::fileget";
+inline constexpr const char* damagedCounts =
+    "The project file is damaged: its counts of subjects, items, options or evaluation points "
+    "are out of range";
+inline constexpr const char* damagedItems =
+    "The project file is damaged: an item refers to options that are not in the file";
+} // namespace openMessages

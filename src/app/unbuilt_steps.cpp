@@ -1,0 +1,20 @@
+#include "app/quorvane_main.h"
+
+// Steps that are not built yet show nothing and return. A step's own folder defines its
+// driver once it is built, and its stub here goes.
+
+void QuorvaneMain::newStep() {}
+
+void QuorvaneMain::editStep() {}
+
+void QuorvaneMain::analyzeStep() {}
+
+void QuorvaneMain::scoreStep() {}
+
+void QuorvaneMain::displayStep() {}
+
+void QuorvaneMain::plotFileStep() {}
+
+void QuorvaneMain::compareStep() {}
+
+void QuorvaneMain::settingsStep() {}
