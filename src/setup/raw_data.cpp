@@ -4,6 +4,7 @@
 #include "setup/raw_line_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -35,6 +36,8 @@ float scaleWeight(char code) {
     }
     return 0.0f;
 }
+
+constexpr std::size_t writeBufferSize = 1 << 20;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -92,11 +95,6 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     if (numItems < 0 || numLabelChars < 0) {
         return dataError("The number of items or of label characters is negative.");
     }
-    if (int64_t{numLabelChars} + itemFieldCount > RawDataTables::maxFields) {
-        return dataError("The label characters, items and selection items make more than " +
-                         std::to_string(RawDataTables::maxFields) +
-                         " fields, more than a key record can describe.");
-    }
     for (int32_t k = 0; k < selectionCount; ++k) {
         int32_t index = request.selectionIndices[k];
         bool ascending = k == 0 || index > request.selectionIndices[k - 1];
@@ -110,8 +108,9 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     }
 
     const int32_t fieldCount = numLabelChars + itemFieldCount;
+    // The field table grows with the key record: a layout of the most items,
+    // selection items and label characters fits.
     std::vector<Field> fields;
-    fields.reserve(fieldCount);
     std::string line;
 
     // Pass 1: the field layout and the number of records.
@@ -203,7 +202,18 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     if (!labels) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
+    std::setvbuf(responses.get(), nullptr, _IOFBF, writeBufferSize);
 
+    // Which responses are omitted, and the code row of each response byte
+    // of each item (-1 for none yet).
+    std::array<bool, 256> omitted{};
+    for (char c : request.omitChars) {
+        omitted[static_cast<unsigned char>(c)] = true;
+    }
+    std::vector<int8_t> codeRows(n * 256, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        codeRows[i * 256 + static_cast<unsigned char>(tables.answerKey[i])] = 0;
+    }
     std::string labelText(numLabelChars, ' ');
     std::vector<char> record(n);
     int32_t selected = 0;
@@ -236,26 +246,24 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
         }
         std::fwrite(record.data(), 1, record.size(), responses.get());
         for (int32_t i = 0; i < numItems; ++i) {
-            char response = record[i];
-            if (request.omitChars.find(response) != std::string::npos) {
+            const auto response = static_cast<unsigned char>(record[i]);
+            if (omitted[response]) {
                 ++tables.frequencyTable[omittedOffset + i];
                 continue;
             }
-            int32_t& codes = tables.optionsPerItem[i];
-            int32_t m = 0;
-            while (m < codes && tables.codeTable[m * numItems + i] != response) {
-                ++m;
-            }
-            if (m < codes) {
-                ++tables.frequencyTable[m * numItems + i];
+            int8_t& row = codeRows[static_cast<std::size_t>(i) * 256 + response];
+            if (row >= 0) {
+                ++tables.frequencyTable[row * numItems + i];
                 continue;
             }
+            int32_t& codes = tables.optionsPerItem[i];
             if (codes == limits::maxOptionsPerItem) {
                 return dataError("Item " + std::to_string(i + 1) + " has more than " +
                                  std::to_string(limits::maxOptionsPerItem) +
                                  " different responses.");
             }
-            tables.codeTable[codes * numItems + i] = response;
+            row = static_cast<int8_t>(codes);
+            tables.codeTable[codes * numItems + i] = record[i];
             tables.frequencyTable[codes * numItems + i] = 1;
             ++codes;
         }

@@ -22,8 +22,6 @@ struct RawDataRequest {
 
 // Tables indexed (row r, item i) at r * numItems + i.
 struct RawDataTables {
-    // The most fields a key record can mark.
-    static constexpr int32_t maxFields = 308;
     // Row of frequencyTable that counts omitted responses.
     static constexpr int32_t omittedRow = 26;
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr std::size_t readBufferSize = 1 << 20;
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -17,7 +19,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 class ResponseRows {
 public:
     ResponseRows(const std::string& fileName, std::size_t numItems)
-        : file(std::fopen(fileName.c_str(), "rb")), row(numItems) {}
+        : file(std::fopen(fileName.c_str(), "rb")), row(numItems) {
+        if (file) {
+            std::setvbuf(file.get(), nullptr, _IOFBF, readBufferSize);
+        }
+    }
 
     const std::vector<char>& next() {
         std::size_t got = file ? std::fread(row.data(), 1, row.size(), file.get()) : 0;

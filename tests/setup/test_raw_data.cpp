@@ -312,9 +312,6 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
         {"key with too few marked characters", "a.-b\n", layout(3, 1),
          "The key record marks 2 fields with letters or digits, but the 1 label characters, "
          "3 items and 0 selection items need 4."},
-        {"more than 308 fields", "abc\n", layout(300, 9),
-         "The label characters, items and selection items make more than 308 fields, more "
-         "than a key record can describe."},
         {"21 different responses", manyCodes, layout(1, 0),
          "Item 1 has more than 20 different responses."},
         {"NUL byte in a subject record", std::string("ab\na\0\n", 6), layout(2, 0),
@@ -336,6 +333,26 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
         EXPECT_EQ(r.result.status, RawDataStatus::dataError);
         EXPECT_EQ(r.result.message, c.message);
     }
+}
+
+TEST(ReadRawData, FourHundredItemsAndLabelsSpanLines) {
+    // 9 label characters and 400 items: 409 fields over a 299-character
+    // piece and the 110 characters after it.
+    std::string key = "LLLLLLLLL";
+    std::string subject = "subject01";
+    for (int32_t i = 0; i < 400; ++i) {
+        key.push_back("abcd"[i % 4]);
+        subject.push_back("abcd"[(i + 1) % 4]);
+    }
+    RawDataRequest request = layout(400, 9);
+    request.selectionIndices = {};
+    const Reading r = readFixture(key + "\n" + subject + "\n" + key + "\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses, subject.substr(9) + key.substr(9));
+    EXPECT_EQ(r.labels, "subject01\nLLLLLLLLL\n");
+    EXPECT_EQ(r.tables.answerKey[399], 'd');
+    EXPECT_EQ(r.frequency(0, 399), 1);
 }
 
 TEST(ReadRawData, BinaryFileIsRefused) {
