@@ -1,0 +1,131 @@
+#include "estimation/expected_score.h"
+
+#include "estimation/curve_support.h"
+
+#include <cmath>
+
+void computeCurveStandardErrors(const KernelWeights& kernel, std::span<QVItems> items,
+                                std::span<const QVOptions> options) {
+    const int32_t n = kernel.numPoints;
+    const std::vector<int32_t> starts = itemOptionStarts(items, options.size());
+    std::vector<float> curves;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        if (starts[j] < 0) {
+            continue;
+        }
+        QVItems& item = items[j];
+        const int32_t numOptions = item.numItemOptions;
+        const std::span<const QVOptions> itemOptions = options.subspan(starts[j], numOptions);
+        curves.assign(static_cast<std::size_t>(numOptions) * n, 0.0f);
+        for (int32_t k = 0; k < numOptions; ++k) {
+            for (int32_t i = 0; i < n; ++i) {
+                curves[static_cast<std::size_t>(k) * n + i] =
+                    static_cast<float>(itemOptions[k].optionCurve[i]) / 1000.0f;
+            }
+        }
+        auto probability = [&](int32_t k, int32_t c) {
+            return curves[static_cast<std::size_t>(k) * n + c];
+        };
+        const int32_t key = keyedOption(item);
+        for (int32_t r = 0; r < n; ++r) {
+            double sum = 0.0;
+            for (int32_t c = kernel.first[r]; c <= kernel.last[r]; ++c) {
+                const float mass = kernel.masses[c];
+                // A zero weight adds exactly nothing; a cell without mass has
+                // no subjects to contribute.
+                if (kernel.at(r, c) == 0 || !(mass > 0.0f)) {
+                    continue;
+                }
+                const float scaled = static_cast<float>(kernel.at(r, c)) / 32000.0f;
+                const float w = scaled * scaled;
+                if (key >= 0) {
+                    const float p = probability(key, c);
+                    sum += w * p * (1.0f - p) / mass;
+                } else {
+                    for (int32_t l = 0; l < numOptions; ++l) {
+                        const float vl = itemOptions[l].weight;
+                        if (vl == 0.0f) {
+                            continue;
+                        }
+                        const float pl = probability(l, c);
+                        sum += vl * vl * w * pl * (1.0f - pl) / mass;
+                        for (int32_t q = 0; q < l; ++q) {
+                            const float vq = itemOptions[q].weight;
+                            if (vq != 0.0f) {
+                                sum -= 2.0f * vl * vq * w * pl * probability(q, c) / mass;
+                            }
+                        }
+                    }
+                }
+                if (sum < 0.0) {
+                    sum = 0.0;
+                }
+            }
+            item.expectedItemScoreSe[r] = truncateToInt(std::sqrt(sum) * 1000.0);
+        }
+    }
+}
+
+bool computeExpectedScore(std::span<const float> points, std::span<QVItems> items,
+                          std::span<const QVOptions> options, ExpectedScoreCurves& curves) {
+    const auto n = static_cast<int32_t>(points.size());
+    curves.expected.assign(n, 0);
+    curves.variance.assign(n, 0);
+    curves.slope.assign(n, 0.0f);
+    curves.density.assign(n, 0.0f);
+    std::vector<int32_t>& e = curves.expected;
+    std::vector<int32_t>& v = curves.variance;
+
+    const std::vector<int32_t> starts = itemOptionStarts(items, options.size());
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        if (starts[j] < 0) {
+            continue;
+        }
+        const std::span<const QVOptions> itemOptions =
+            options.subspan(starts[j], items[j].numItemOptions);
+        for (int32_t i = 0; i < n; ++i) {
+            float s1 = 0.0f;
+            float s2 = 0.0f;
+            for (const QVOptions& option : itemOptions) {
+                if (option.weight != 0.0f) {
+                    const float p = static_cast<float>(option.optionCurve[i]) / 1000.0f;
+                    s1 += option.weight * p;
+                    s2 += option.weight * option.weight * p;
+                }
+            }
+            items[j].expectedItemScore[i] = s1;
+            e[i] = truncateToInt(static_cast<float>(e[i]) + 1000.0f * s1);
+            v[i] = truncateToInt(static_cast<float>(v[i]) + 1000.0f * (s2 - s1 * s1));
+        }
+    }
+
+    for (int32_t i = 0; i < n; ++i) {
+        const DifferenceSpan span = differenceSpan(i, n);
+        const float dx = points[span.high] - points[span.low];
+        const int32_t de = e[span.high] - e[span.low];
+        curves.slope[i] = dx != 0.0f ? static_cast<float>(de) / dx : 0.0f;
+        // Where the expected score does not change its density is unbounded;
+        // 0 keeps the stored curve finite.
+        if (de != 0) {
+            const float x = points[i];
+            curves.density[i] = std::exp(-x * x / 2.0f) * dx / (static_cast<float>(de) / 1000.0f);
+        }
+    }
+    float total = 0.0f;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        total += (curves.density[i] + curves.density[i + 1]) * static_cast<float>(e[i + 1] - e[i]) /
+                 2000.0f;
+    }
+    if (total != 0.0f && std::isfinite(total)) {
+        for (float& d : curves.density) {
+            d = d / total;
+        }
+    }
+
+    for (int32_t i = 2; i < n; ++i) {
+        if (e[i] <= e[i - 2]) {
+            return false;
+        }
+    }
+    return true;
+}

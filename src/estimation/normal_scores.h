@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Standard normal functions, the uniform generator that breaks ties, and the
+// ranking of subjects into normal scores.
+
+// The standard normal distribution function (Abramowitz and Stegun 26.2.16,
+// absolute error below 1e-5).
+float normalCdf(float x);
+
+// The lower-tail standard normal quantile for 0 < p < 1 (Abramowitz and
+// Stegun 26.2.23, absolute error below 4.5e-4).
+float normalQuantile(float p);
+
+// State of the portable shuffled generator (three linear congruential
+// generators and a 97-entry table, entries 1..97 used).
+struct UniformDeviateState {
+    int32_t ix1 = 0;
+    int32_t ix2 = 0;
+    int32_t ix3 = 0;
+    std::array<float, 98> table{};
+    bool initialised = false;
+};
+
+// A uniform value in [0, 1). A negative seed, or a state never used, seeds
+// the state afresh and sets the seed to 1.
+float uniformDeviate(int32_t& seed, UniformDeviateState& state);
+
+// The two generator states of the run: one for the ranking of the scores,
+// one for the rest-score rankings of the smoothing. They never share anything.
+UniformDeviateState& normalScoreGeneratorState();
+UniformDeviateState& restScoreGeneratorState();
+
+// Ranks the scores ascending with indexSortFloat and breaks ties at random:
+// every later member of a run of equal scores moves by less than a twentieth
+// of the smallest positive gap (gap in: the smallest gap so far, 1e20 for a
+// fresh ranking; out: the smallest gap including these scores). The scores
+// keep their offsets; order receives the final ascending order.
+void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
+                         UniformDeviateState& state, float& gap);
+
+// The normal score of rank i (0-based) among n subjects:
+// normalQuantile((i + 1) / (n + 1)).
+float rankNormalScore(int32_t rank, int32_t n);
+
+// Ranks the scores (seed -N, generator normalScoreGeneratorState()) and gives
+// the subject of rank i the normal score of that rank. All three spans hold
+// one entry per subject; scores come back with their tie offsets.
+void assignNormalScores(std::span<float> scores, std::span<int32_t> order,
+                        std::span<float> normalScores);
+
+// The scores at the 5, 25, 50, 75 and 95 percent ranks of the ranking that
+// assignNormalScores returned. A rank below 1 (fewer than 20 subjects for the
+// 5 percent point) takes the smallest score; no subjects give zeros.
+std::array<float, 5> scoreReferenceValues(std::span<const float> scores,
+                                          std::span<const int32_t> order);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "project/records.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The response file held in memory: numSubjects records of numItems response
+// characters, subject s and item j at s * numItems + j.
+class ResponseMatrix {
+public:
+    ResponseMatrix() = default;
+    ResponseMatrix(int32_t numSubjects, int32_t numItems, std::vector<char> bytes);
+
+    int32_t numSubjects() const { return numSubjects_; }
+    int32_t numItems() const { return numItems_; }
+    const char* subject(int32_t s) const {
+        return bytes_.data() + static_cast<std::size_t>(s) * numItems_;
+    }
+    char response(int32_t s, int32_t j) const { return subject(s)[j]; }
+
+private:
+    int32_t numSubjects_ = 0;
+    int32_t numItems_ = 0;
+    std::vector<char> bytes_;
+};
+
+// Reads the whole response file at once. Bytes the file does not hold (a
+// short file) are zero bytes, which match no option. Nothing when the file
+// cannot be opened.
+std::optional<ResponseMatrix> readResponseMatrix(const std::string& fileName, int32_t numSubjects,
+                                                 int32_t numItems);
+
+// Each subject's sum of the weights of the options whose code equals the
+// response, item after item and option after option in single precision,
+// leaving out skipItem (-1 for none). scores has one entry per subject.
+void computeMatrixScores(const ResponseMatrix& responses, std::span<const QVItems> items,
+                         std::span<const QVOptions> options, int32_t skipItem,
+                         std::span<float> scores);
