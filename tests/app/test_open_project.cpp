@@ -1,0 +1,456 @@
+#include "app_test_support.h"
+
+#include "project/project_file.h"
+
+#include <fstream>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Step = OpenProjectStep;
+using qvp::MessageButtons;
+using qvp::MessageIcon;
+using qvp::MessageResult;
+
+const Step allSteps[] = {Step::edit,    Step::analyze,  Step::score,
+                         Step::display, Step::plotFile, Step::compare};
+
+const char* stepName(Step step) {
+    switch (step) {
+    case Step::edit:
+        return "Edit";
+    case Step::analyze:
+        return "Analyze";
+    case Step::score:
+        return "Score";
+    case Step::display:
+        return "Display";
+    case Step::plotFile:
+        return "Plot file";
+    case Step::compare:
+        break;
+    }
+    return "Compare";
+}
+
+const char* dialogTitle(Step step) {
+    switch (step) {
+    case Step::edit:
+    case Step::analyze:
+        return "AnalyzeFile";
+    case Step::score:
+        return "ScoreFile";
+    case Step::display:
+    case Step::plotFile:
+        return "DispFile";
+    case Step::compare:
+        break;
+    }
+    return "Files to Compare";
+}
+
+bool readsRecordsTested(Step step) {
+    return step == Step::edit || step == Step::analyze;
+}
+bool checksAnalysed(Step step) {
+    return !readsRecordsTested(step);
+}
+
+// A small project: item 0 with three options, item 1 with two.
+struct Fixture {
+    QVScale scale;
+    std::vector<QVItems> items{2};
+    std::vector<QVOptions> options{5};
+
+    explicit Fixture(const std::string& projectPath) {
+        scale.stampYear = 2001;
+        scale.stampDay = 100;
+        scale.analyzed = true;
+        scale.title1 = "exam1 data";
+        scale.title2 = "second line";
+        scale.scoreLabel = "Score";
+        scale.omitChars = "9";
+        scale.numSubjects = 10;
+        scale.numItems = 2;
+        scale.numLabelChars = 3;
+        scale.numOptions = 5;
+        scale.numEvalPoints = 51;
+        scale.projectPath = projectPath;
+        items[0].numItemOptions = 3;
+        items[0].itemOptionIndex = {0, 1, 2};
+        items[1].numItemOptions = 2;
+        items[1].itemOptionIndex = {3, 4};
+        items[1].itemType = 'S';
+        for (std::size_t k = 0; k < options.size(); ++k) {
+            options[k].optionCode = static_cast<char>('A' + k);
+            options[k].frequency = static_cast<int32_t>(k + 1);
+        }
+    }
+
+    void write(const std::string& fileName) const {
+        std::filesystem::remove(fileName);
+        ASSERT_EQ(writeNewProject(fileName, scale, items, options), ProjectWriteError::none);
+    }
+};
+
+std::vector<char> readBytes(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& fileName, const std::vector<char>& bytes) {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The size of the header text, its zero byte and the scale record of a fixture.
+std::size_t scaleRecordEnd(const QVScale& scale) {
+    return 18 + 4138 + scale.title1.size() + scale.title2.size() + scale.scoreLabel.size() +
+           scale.omitChars.size() + scale.projectPath.size();
+}
+
+class OpenProject : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        project = dir.file("exam1");
+        qvFile = project + ".qv";
+    }
+
+    void expectError(const std::string& text) {
+        ui.expectMessage("Error")
+            .expectText(text)
+            .expectButtons(MessageButtons::Ok)
+            .expectIcon(MessageIcon::Stop)
+            .press(MessageResult::Ok);
+    }
+
+    void expectOpenFailure(const std::string& fileName, MessageResult answer) {
+        ui.expectMessage("Input file error")
+            .expectText("Unable to open file " + fileName)
+            .expectButtons(MessageButtons::RetryCancel)
+            .press(answer);
+    }
+
+    // Runs the sequence for the step, choosing `chosen` in its file dialog, with the script
+    // given so far answering what follows.
+    std::optional<OpenedProject> open(Step step) {
+        std::optional<OpenedProject> opened = main->openProject(step);
+        ui.verifyDone();
+        return opened;
+    }
+
+    // Expects the step to end with this error after choosing the file.
+    void expectEndsWith(Step step, const std::string& fileName, const std::string& message) {
+        SCOPED_TRACE(stepName(step));
+        ui.expectFileDialog(dialogTitle(step)).choose(fileName);
+        expectError(message);
+        EXPECT_FALSE(open(step).has_value());
+    }
+
+    void expectOpens(Step step, const std::string& fileName) {
+        SCOPED_TRACE(stepName(step));
+        ui.expectFileDialog(dialogTitle(step)).choose(fileName);
+        EXPECT_TRUE(open(step).has_value());
+    }
+
+    ShortTempDir dir;
+    std::string project;
+    std::string qvFile;
+};
+
+TEST_F(OpenProject, LoadsTheRecordsAndCopiesEachStepsValues) {
+    Fixture fixture(project);
+    fixture.write(qvFile);
+    for (Step step : allSteps) {
+        SCOPED_TRACE(stepName(step));
+        initGlobals();
+        ProgramState& state = programState();
+        state.numOptions = 77;
+        state.title1 = "earlier title";
+        state.scoreLabel = "earlier label";
+        state.omitChars = "*";
+        const std::string proposed = defaultProjectPath() + ".qv";
+        ui.expectFileDialog(dialogTitle(step))
+            .expectProposedName(step == Step::compare ? "" : proposed)
+            .expectFilters({{"Quorvane98 .qv files (*.qv)", "*.qv"}})
+            .choose(qvFile);
+        std::optional<OpenedProject> opened = open(step);
+        ASSERT_TRUE(opened.has_value());
+
+        EXPECT_EQ(opened->fileName, qvFile);
+        EXPECT_EQ(opened->scale.title1, "exam1 data");
+        if (step == Step::compare) {
+            EXPECT_TRUE(opened->items.empty());
+            EXPECT_TRUE(opened->options.empty());
+        } else {
+            ASSERT_EQ(opened->items.size(), 2u);
+            ASSERT_EQ(opened->options.size(), 5u);
+            EXPECT_EQ(opened->items[1].itemType, 'S');
+            EXPECT_EQ(opened->items[1].itemOptionIndex[1], 4);
+            EXPECT_EQ(opened->options[4].optionCode, 'E');
+            EXPECT_EQ(opened->options[4].frequency, 5);
+        }
+
+        EXPECT_EQ(state.numSubjects, 10);
+        EXPECT_EQ(state.numItems, 2);
+        EXPECT_EQ(state.numLabelChars, 3);
+        EXPECT_EQ(state.numEvalPoints, 51);
+        EXPECT_EQ(state.projectPath, project);
+        bool copiesOptions = step != Step::score && step != Step::plotFile;
+        EXPECT_EQ(state.numOptions, copiesOptions ? 5 : 77);
+        EXPECT_EQ(state.title1, step == Step::edit ? "earlier title" : "exam1 data");
+        EXPECT_EQ(state.title2, step == Step::edit ? "" : "second line");
+        // The score label and omit characters belong to the last New step of the run.
+        EXPECT_EQ(state.scoreLabel, "earlier label");
+        EXPECT_EQ(state.omitChars, "*");
+    }
+}
+
+TEST_F(OpenProject, MissingFileOffersRetryAndCancelEndsTheStep) {
+    const std::string missing = dir.file("missing.qv");
+    for (Step step : allSteps) {
+        SCOPED_TRACE(stepName(step));
+        main->setProgress(40);
+        ui.expectFileDialog(dialogTitle(step)).choose(missing);
+        if (step == Step::compare)
+            expectError("File is not a .qv file");
+        else
+            expectOpenFailure(missing, MessageResult::Cancel);
+        EXPECT_FALSE(open(step).has_value());
+        EXPECT_EQ(main->progress(), step == Step::analyze ? 0 : 40)
+            << "Analyze clears the progress bar when it ends";
+        main->setProgress(0);
+    }
+}
+
+TEST_F(OpenProject, RetryAsksForAnotherFileUntilOneOpens) {
+    Fixture(project).write(qvFile);
+    const std::string missing = dir.file("missing.qv");
+    for (Step step : allSteps) {
+        if (step == Step::compare)
+            continue;
+        SCOPED_TRACE(stepName(step));
+        ui.expectFileDialog(dialogTitle(step)).choose(missing);
+        expectOpenFailure(missing, MessageResult::Retry);
+        ui.expectFileDialog("NewFile").choose(dir.root);
+        expectOpenFailure(dir.root, MessageResult::Retry);
+        ui.expectFileDialog("NewFile").choose(qvFile);
+        std::optional<OpenedProject> opened = open(step);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(opened->fileName, qvFile);
+    }
+}
+
+TEST_F(OpenProject, RetryKeepsTheStopIconADataFileErrorGaveTheBox) {
+    main->inputErrorBox.icon = MessageIcon::Stop;
+    const std::string missing = dir.file("missing.qv");
+    ui.expectFileDialog("AnalyzeFile").choose(missing);
+    ui.expectMessage("Input file error").expectIcon(MessageIcon::Stop).press(MessageResult::Cancel);
+    EXPECT_FALSE(open(Step::analyze).has_value());
+}
+
+TEST_F(OpenProject, CancelInTheFileDialogOpensTheProposedName) {
+    Fixture(project).write(qvFile);
+    for (Step step : allSteps) {
+        SCOPED_TRACE(stepName(step));
+        programState().projectPath = project;
+        ui.expectFileDialog(dialogTitle(step)).cancel();
+        if (step == Step::compare) {
+            // Its first use proposes no name.
+            expectError("File is not a .qv file");
+            EXPECT_FALSE(open(step).has_value());
+        } else {
+            EXPECT_TRUE(open(step).has_value());
+        }
+    }
+}
+
+TEST_F(OpenProject, CancelOnTheDefaultPathOfARunLeadsToTheRetryBox) {
+    const std::string proposed = defaultProjectPath() + ".qv";
+    ui.expectFileDialog("DispFile").expectProposedName(proposed).cancel();
+    expectOpenFailure(proposed, MessageResult::Cancel);
+    EXPECT_FALSE(open(Step::display).has_value());
+}
+
+TEST_F(OpenProject, HeaderTextMustMatchExactly) {
+    Fixture(project).write(qvFile);
+    std::vector<char> bytes = readBytes(qvFile);
+
+    std::vector<char> lowerCase = bytes;
+    lowerCase[0] = 'q';
+    writeBytes(dir.file("lower.qv"), lowerCase);
+    std::vector<char> zeroInside = bytes;
+    zeroInside[8] = '\0';
+    writeBytes(dir.file("zero.qv"), zeroInside);
+    writeBytes(dir.file("short.qv"), std::vector<char>(bytes.begin(), bytes.begin() + 9));
+    writeBytes(dir.file("empty.qv"), {});
+    std::vector<char> otherEighteenth = bytes;
+    otherEighteenth[17] = 'x';
+    writeBytes(dir.file("eighteenth.qv"), otherEighteenth);
+
+    for (Step step : allSteps) {
+        for (const char* refused : {"lower.qv", "zero.qv", "short.qv", "empty.qv"})
+            expectEndsWith(step, dir.file(refused), "File is not a .qv file");
+        expectOpens(step, dir.file("eighteenth.qv"));
+    }
+}
+
+TEST_F(OpenProject, SetUpDateGuardRefusesDay201Of2000) {
+    struct Case {
+        int32_t year;
+        int32_t day;
+        bool accepted;
+    };
+    const Case cases[] = {{2000, 201, false},
+                          {2000, 202, true},
+                          {1999, 364, false},
+                          {2001, 0, true},
+                          {98, 316, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.day));
+        Fixture fixture(project);
+        fixture.scale.stampYear = c.year;
+        fixture.scale.stampDay = c.day;
+        fixture.write(qvFile);
+        for (Step step : allSteps) {
+            if (c.accepted) {
+                expectOpens(step, qvFile);
+                continue;
+            }
+            main->setProgress(70);
+            expectEndsWith(step, qvFile,
+                           "File was set up before 21 July 2000, please pass through New step "
+                           "again");
+            EXPECT_EQ(main->progress(), 0);
+        }
+    }
+}
+
+TEST_F(OpenProject, StampTheRecordReaderRefusesEndsEditAndAnalyzeWithItsOwnMessage) {
+    Fixture fixture(project);
+    fixture.scale.stampYear = 98;
+    fixture.scale.stampDay = 315;
+    fixture.write(qvFile);
+    for (Step step : allSteps)
+        expectEndsWith(step, qvFile,
+                       readsRecordsTested(step)
+                           ? "Unable to open file in QVScale::fileget"
+                           : "File was set up before 21 July 2000, please pass through New step "
+                             "again");
+}
+
+TEST_F(OpenProject, UnanalysedProjectIsRefusedByTheStepsThatNeedResults) {
+    Fixture fixture(project);
+    fixture.scale.analyzed = false;
+    fixture.write(qvFile);
+    for (Step step : allSteps) {
+        if (!checksAnalysed(step)) {
+            expectOpens(step, qvFile);
+            continue;
+        }
+        expectEndsWith(step, qvFile,
+                       step == Step::compare ? "Data for reference group have not been analyzed."
+                                             : "Data in this file have not been analyzed.");
+    }
+}
+
+TEST_F(OpenProject, StepThatEndsEarlyLeavesTheProgramStateAsItWas) {
+    Fixture fixture(project);
+    fixture.scale.analyzed = false;
+    fixture.write(qvFile);
+    programState().numItems = 9;
+    programState().projectPath = "/elsewhere/p";
+    expectEndsWith(Step::score, qvFile, "Data in this file have not been analyzed.");
+    EXPECT_EQ(programState().numItems, 9);
+    EXPECT_EQ(programState().projectPath, "/elsewhere/p");
+}
+
+TEST_F(OpenProject, TruncatedRecordsEndOnlyTheStepsThatTestTheirReads) {
+    Fixture fixture(project);
+    fixture.write(qvFile);
+    std::vector<char> bytes = readBytes(qvFile);
+    std::size_t itemsStart = scaleRecordEnd(fixture.scale);
+    writeBytes(dir.file("items.qv"),
+               std::vector<char>(bytes.begin(), bytes.begin() + itemsStart + 900));
+    writeBytes(dir.file("options.qv"), std::vector<char>(bytes.begin(), bytes.end() - 10));
+
+    for (Step step : allSteps) {
+        if (readsRecordsTested(step)) {
+            expectEndsWith(step, dir.file("items.qv"),
+                           "Unable to open inpfile in QVItems::fileget");
+            expectEndsWith(step, dir.file("options.qv"),
+                           "Unable to open inpfile in QVOptions::fileget");
+        } else {
+            expectOpens(step, dir.file("items.qv"));
+            expectOpens(step, dir.file("options.qv"));
+        }
+    }
+}
+
+TEST_F(OpenProject, DamagedCountsEndTheStepBeforeAnythingIsAllocated) {
+    struct Case {
+        const char* what;
+        void (*damage)(QVScale&);
+    };
+    const Case cases[] = {
+        {"items", [](QVScale& s) { s.numItems = 5000; }},
+        {"negative items", [](QVScale& s) { s.numItems = -2; }},
+        {"options", [](QVScale& s) { s.numOptions = 2000000000; }},
+        {"subjects", [](QVScale& s) { s.numSubjects = -1; }},
+        {"label characters", [](QVScale& s) { s.numLabelChars = -7; }},
+        {"evaluation points", [](QVScale& s) { s.numEvalPoints = 102; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture(project);
+        c.damage(fixture.scale);
+        fixture.write(qvFile);
+        for (Step step : allSteps)
+            expectEndsWith(step, qvFile,
+                           readsRecordsTested(step) ? openMessages::scaleRead
+                                                    : openMessages::damagedCounts);
+        EXPECT_EQ(programState().numItems, 0);
+    }
+}
+
+TEST_F(OpenProject, ItemWhoseOptionsLieOutsideTheOptionRecordsEndsTheStep) {
+    Fixture fixture(project);
+    fixture.items[1].itemOptionIndex = {4, 5};
+    fixture.write(qvFile);
+    for (Step step : allSteps) {
+        if (step == Step::compare)
+            expectOpens(step, qvFile);
+        else
+            expectEndsWith(step, qvFile, openMessages::damagedItems);
+    }
+}
+
+TEST_F(OpenProject, WorkFilesAreLookedForWhereTheProjectWasMade) {
+    Fixture(dir.file("old/exam1")).write(qvFile);
+    for (Step step : allSteps) {
+        expectOpens(step, qvFile);
+        EXPECT_EQ(programState().projectPath, dir.file("old/exam1"));
+    }
+}
+
+TEST_F(OpenProject, ReadOnlyFileCannotBeOpenedForEditOrAnalyze) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens a read-only file for writing";
+    Fixture(project).write(qvFile);
+    std::filesystem::permissions(qvFile, std::filesystem::perms::owner_read);
+    for (Step step : allSteps) {
+        if (readsRecordsTested(step)) {
+            ui.expectFileDialog(dialogTitle(step)).choose(qvFile);
+            expectOpenFailure(qvFile, MessageResult::Cancel);
+            EXPECT_FALSE(open(step).has_value());
+        } else {
+            // The record reader opens the file for writing too, so the header record fails.
+            expectEndsWith(step, qvFile, openMessages::tooOld);
+        }
+    }
+}
+
+} // namespace
