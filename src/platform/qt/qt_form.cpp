@@ -1,0 +1,496 @@
+#include "platform/qt/qt_form.h"
+
+#include "platform/qt/text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace qvp::qt {
+
+// The client area: holds the controls at their places and paints from the window canvas.
+class ClientArea : public QWidget {
+public:
+    // A modeless form's client area shows its window canvas; a dialog's shows its controls.
+    ClientArea(Form& form, ImageCanvas& canvas, bool showsCanvas)
+        : form_(form), canvas_(canvas), showsCanvas_(showsCanvas) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!showsCanvas_)
+            return;
+        canvas_.ensureSize({width(), height()});
+        form_.paintRequested();
+        QPainter painter(this);
+        painter.drawImage(0, 0, canvas_.image());
+    }
+
+private:
+    Form& form_;
+    ImageCanvas& canvas_;
+    bool showsCanvas_;
+};
+
+namespace {
+
+// Keys and the close box go to the form: Esc is the cancel button, the close box is not.
+template <class Base> class FormWindow : public Base {
+public:
+    FormWindow(QtFormPeer& peer, QWidget* parent) : Base(parent), peer_(peer) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        Form& form = peer_.form();
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            act([&] { form.pressEscape(); });
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            act([&] { form.pressEnter(); });
+            return;
+        case Qt::Key_F1:
+            act([&] { form.pressHelpKey(); });
+            return;
+        default:
+            Base::keyPressEvent(event);
+        }
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        act([&] { peer_.form().pressCloseBox(); });
+    }
+    // Hover hints come from the menu's select handlers; Qt's empty status tips would wipe them.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::StatusTip)
+            return true;
+        return Base::event(event);
+    }
+
+private:
+    void act(const std::function<void()>& action) {
+        QPointer<QWidget> alive(this);
+        action();
+        if (alive)
+            peer_.finishIfEnded();
+    }
+    QtFormPeer& peer_;
+};
+
+class ModalWindow : public FormWindow<QDialog> {
+public:
+    using FormWindow::FormWindow;
+    void reject() override {} // only the form's handlers end it
+};
+
+using ModelessWindow = FormWindow<QMainWindow>;
+
+// Typing limits and masks on what the user types; text set by the program is not checked.
+class TypingValidator : public QValidator {
+public:
+    explicit TypingValidator(const TextBox& box, QObject* parent) : QValidator(parent), box_(box) {}
+    State validate(QString& input, int&) const override {
+        return box_.acceptsTyping(box_.text(), fromQString(input)) ? Acceptable : Invalid;
+    }
+
+private:
+    const TextBox& box_;
+};
+
+QColor qtColour(Rgb colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+// Rich text lines are joined with CR LF in the program.
+QString withoutCarriageReturns(const std::string& text) {
+    QString result = toQString(text);
+    result.remove(QChar('\r'));
+    return result;
+}
+
+QString menuText(const MenuItemResource& item) {
+    return toQString(item.text);
+}
+
+} // namespace
+
+QtFormPeer::QtFormPeer(Form& form, QWidget* parentWindow, bool modeless)
+    : form_(form), modeless_(modeless), canvas_(Size{1, 1}), font_(fontFor(form.resource().font)) {
+    QFontMetrics metrics(font_);
+    charWidth_ = std::max(metrics.averageCharWidth(), 1);
+    charHeight_ = std::max(metrics.height(), 1);
+
+    const FormResource& resource = form.resource();
+    QSize clientSize(toPixelsX(resource.rect.width), toPixelsY(resource.rect.height));
+    canvas_.ensureSize({clientSize.width(), clientSize.height()});
+    client_ = new ClientArea(form, canvas_, modeless);
+    client_->setObjectName("ClientArea");
+    client_->setFont(font_);
+    if (resource.background) {
+        QPalette palette = client_->palette();
+        palette.setColor(QPalette::Window, qtColour(*resource.background));
+        client_->setPalette(palette);
+    }
+
+    if (modeless) {
+        auto* window = new ModelessWindow(*this, nullptr);
+        window->setCentralWidget(client_);
+        if (QWidget* menus = buildMenus())
+            window->setMenuWidget(menus);
+        window_ = window;
+    } else {
+        auto* dialog = new ModalWindow(*this, parentWindow);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (QWidget* menus = buildMenus())
+            layout->setMenuBar(menus);
+        layout->addWidget(client_);
+        if (!resource.sizeable)
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+        window_ = dialog;
+    }
+    window_->setObjectName(toQString(resource.name));
+    window_->setWindowTitle(toQString(resource.caption));
+    window_->setFont(font_);
+    client_->setMinimumSize(clientSize);
+    if (!resource.sizeable)
+        client_->setFixedSize(clientSize);
+
+    // Group boxes first, so that the option buttons they frame lie above them.
+    for (Control* control : form.controls())
+        if (control->kind() == ControlKind::GroupBox)
+            buildControl(*control);
+    for (Control* control : form.controls())
+        if (control->kind() != ControlKind::GroupBox)
+            buildControl(*control);
+    form.attachPeer(this);
+    window_->adjustSize();
+    if (modeless)
+        window_->resize(window_->sizeHint().expandedTo(window_->minimumSizeHint()));
+    place(parentWindow);
+}
+
+QtFormPeer::~QtFormPeer() {
+    for (Control* control : form_.controls())
+        control->attachPeer(nullptr);
+    form_.attachPeer(nullptr);
+    delete window_;
+}
+
+QDialog* QtFormPeer::dialog() const {
+    return qobject_cast<QDialog*>(window_);
+}
+
+int QtFormPeer::toPixelsX(int dialogUnits) const {
+    return dialogUnits * charWidth_ / 4;
+}
+
+int QtFormPeer::toPixelsY(int dialogUnits) const {
+    return dialogUnits * charHeight_ / 8;
+}
+
+QPoint QtFormPeer::clientOrigin() const {
+    return client_->mapToGlobal(QPoint(0, 0));
+}
+
+void QtFormPeer::place(QWidget* parentWindow) {
+    const FormResource& resource = form_.resource();
+    QRect frame = window_->frameGeometry();
+    if (resource.placement == Placement::AtParentClient && parentWindow) {
+        auto* parentClient = parentWindow->findChild<QWidget*>("ClientArea");
+        QPoint origin = (parentClient ? parentClient : parentWindow)->mapToGlobal(QPoint(0, 0));
+        window_->move(origin + QPoint(toPixelsX(resource.rect.x), toPixelsY(resource.rect.y)));
+        return;
+    }
+    QRect over = parentWindow ? parentWindow->frameGeometry()
+                 : QGuiApplication::primaryScreen()
+                     ? QGuiApplication::primaryScreen()->availableGeometry()
+                     : QRect(0, 0, 1024, 768);
+    frame.moveCenter(over.center());
+    window_->move(frame.topLeft());
+}
+
+QWidget* QtFormPeer::buildMenus() {
+    const auto& items = form_.resource().menu;
+    if (items.empty())
+        return nullptr;
+    auto* bar = new QMenuBar;
+    bar->setObjectName("MenuBar");
+    std::function<void(QWidget*, const std::vector<MenuItemResource>&)> add =
+        [&](QWidget* into, const std::vector<MenuItemResource>& entries) {
+            for (const auto& item : entries) {
+                if (!item.items.empty()) {
+                    auto* popup = new QMenu(menuText(item), into);
+                    popup->setObjectName(QString("Menu%1").arg(item.id));
+                    add(popup, item.items);
+                    into->addAction(popup->menuAction());
+                    continue;
+                }
+                auto* action = new QAction(menuText(item), into);
+                action->setObjectName(QString("MenuItem%1").arg(item.id));
+                const int id = item.id;
+                QObject::connect(action, &QAction::triggered, into, [this, id] {
+                    userAction([this, id] { form_.chooseMenuItem(id); });
+                });
+                QObject::connect(action, &QAction::hovered, into,
+                                 [this, id] { form_.highlightMenuItem(id); });
+                into->addAction(action);
+            }
+        };
+    add(bar, items);
+    return bar;
+}
+
+void QtFormPeer::userAction(const std::function<void()>& action) {
+    if (updating_)
+        return;
+    action();
+    finishIfEnded();
+}
+
+void QtFormPeer::finishIfEnded() {
+    if (!modeless_ && form_.endRequested())
+        if (QDialog* shown = dialog(); shown && shown->isVisible())
+            shown->done(form_.result());
+}
+
+void QtFormPeer::buildControl(Control& control) {
+    const ControlResource& resource = control.resource();
+    QWidget* widget = nullptr;
+    switch (resource.kind) {
+    case ControlKind::TextBox:
+    case ControlKind::MaskedTextBox:
+    case ControlKind::RichTextBox: {
+        auto& box = static_cast<TextBox&>(control);
+        if (resource.multiLine || resource.kind == ControlKind::RichTextBox) {
+            auto* edit = new QTextEdit(client_);
+            edit->setAcceptRichText(false);
+            edit->setReadOnly(resource.readOnly || resource.kind == ControlKind::RichTextBox);
+            edit->setVerticalScrollBarPolicy(resource.verticalScroll ? Qt::ScrollBarAsNeeded
+                                                                     : Qt::ScrollBarAlwaysOff);
+            edit->setFrameShape(resource.border || resource.verticalScroll ? QFrame::StyledPanel
+                                                                           : QFrame::NoFrame);
+            edit->setTabChangesFocus(true);
+            QObject::connect(edit, &QTextEdit::textChanged, edit, [this, edit, &box] {
+                if (updating_)
+                    return;
+                std::string typed = fromQString(edit->toPlainText());
+                if (box.acceptsTyping(box.text(), typed)) {
+                    box.userSetText(std::move(typed));
+                } else {
+                    refresh(box);
+                }
+            });
+            widget = edit;
+        } else {
+            auto* edit = new QLineEdit(client_);
+            edit->setReadOnly(resource.readOnly);
+            edit->setValidator(new TypingValidator(box, edit));
+            if (resource.centred)
+                edit->setAlignment(Qt::AlignCenter);
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
+                if (!updating_)
+                    box.userSetText(fromQString(text));
+            });
+            widget = edit;
+        }
+        break;
+    }
+    case ControlKind::Label: {
+        auto* label = new QLabel(client_);
+        label->setWordWrap(resource.wordWrap);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+    }
+    case ControlKind::CommandButton: {
+        auto* button = new QPushButton(client_);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [this, &control] {
+            userAction([this, &control] { form_.runClickHandler(control); });
+        });
+        widget = button;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* check = new QCheckBox(client_);
+        QObject::connect(check, &QCheckBox::clicked, check, [this, &control](bool checked) {
+            userAction([this, &control, checked] {
+                static_cast<CheckBox&>(control).userSetChecked(checked);
+                form_.runClickHandler(control);
+            });
+        });
+        widget = check;
+        break;
+    }
+    case ControlKind::OptionButton: {
+        auto* option = new QRadioButton(client_);
+        option->setAutoExclusive(false); // the control objects keep the groups
+        QObject::connect(option, &QRadioButton::clicked, option, [this, &control, option](bool) {
+            userAction([this, &control, option] {
+                option->setChecked(true);
+                static_cast<OptionButton&>(control).userSetChecked(true);
+                form_.runClickHandler(control);
+            });
+        });
+        widget = option;
+        break;
+    }
+    case ControlKind::GroupBox:
+        widget = new QGroupBox(client_);
+        break;
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(client_);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(list, &QListWidget::currentRowChanged, list, [this, &control](int row) {
+            if (!updating_)
+                static_cast<ListBox&>(control).userSelect(row);
+        });
+        widget = list;
+        break;
+    }
+    case ControlKind::ProgressBar:
+        widget = new QProgressBar(client_);
+        break;
+    case ControlKind::PictureBox: {
+        auto* frame = new QFrame(client_);
+        frame->setFrameShape(QFrame::NoFrame);
+        widget = frame;
+        break;
+    }
+    case ControlKind::StatusBar: {
+        auto* bar = new QStatusBar;
+        bar->setSizeGripEnabled(true);
+        if (auto* main = qobject_cast<QMainWindow*>(window_))
+            main->setStatusBar(bar);
+        else if (auto* layout = qobject_cast<QVBoxLayout*>(window_->layout()))
+            layout->addWidget(bar);
+        statusBar_ = bar;
+        widget = bar;
+        break;
+    }
+    }
+    widget->setObjectName(toQString(resource.name));
+    if (resource.kind != ControlKind::StatusBar)
+        widget->setGeometry(toPixelsX(resource.rect.x), toPixelsY(resource.rect.y),
+                            toPixelsX(resource.rect.width), toPixelsY(resource.rect.height));
+    if (!resource.font.empty())
+        widget->setFont(fontFor(resource.font));
+    if (resource.background) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, qtColour(*resource.background));
+        palette.setColor(QPalette::Window, qtColour(*resource.background));
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    }
+    widgets_[&control] = widget;
+    control.attachPeer(this);
+    refresh(control);
+}
+
+void QtFormPeer::refresh(Control& control) {
+    auto it = widgets_.find(&control);
+    if (it == widgets_.end())
+        return;
+    QWidget* widget = it->second;
+    const QString text = toQString(control.text());
+    updating_ = true;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->text() != text)
+            edit->setText(text);
+    } else if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
+        QString plain = withoutCarriageReturns(control.text());
+        if (edit->toPlainText() != plain) {
+            edit->setPlainText(plain);
+            if (control.resource().centred) {
+                QTextCursor cursor(edit->document());
+                cursor.select(QTextCursor::Document);
+                QTextBlockFormat centred;
+                centred.setAlignment(Qt::AlignHCenter);
+                cursor.mergeBlockFormat(centred);
+            }
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        check->setText(text);
+        check->setChecked(static_cast<CheckBox&>(control).checked());
+    } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+        option->setText(text);
+        option->setChecked(static_cast<OptionButton&>(control).checked());
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(text);
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        auto& model = static_cast<ListBox&>(control);
+        list->clear();
+        for (const auto& entry : model.entries())
+            list->addItem(toQString(entry));
+        list->setCurrentRow(model.selectedIndex());
+    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        auto& model = static_cast<ProgressBar&>(control);
+        bar->setRange(model.minimum(), model.maximum());
+        bar->setValue(model.position());
+        bar->repaint(); // steps compute on the window thread: no event loop runs meanwhile
+    } else if (auto* status = qobject_cast<QStatusBar*>(widget)) {
+        status->showMessage(text);
+        status->repaint();
+    }
+    updating_ = false;
+}
+
+void QtFormPeer::controlRemoved(Control& control) {
+    auto it = widgets_.find(&control);
+    if (it == widgets_.end())
+        return;
+    control.attachPeer(nullptr);
+    if (it->second == statusBar_)
+        statusBar_ = nullptr;
+    delete it->second;
+    widgets_.erase(it);
+}
+
+Canvas& QtFormPeer::windowCanvas() {
+    canvas_.ensureSize(clientSize());
+    return canvas_;
+}
+
+Size QtFormPeer::clientSize() const {
+    return {client_->width(), client_->height()};
+}
+
+Size QtFormPeer::outerSize() const {
+    QRect frame = window_->frameGeometry();
+    return {frame.width(), frame.height()};
+}
+
+void QtFormPeer::repaintNow() {
+    client_->repaint();
+}
+
+} // namespace qvp::qt

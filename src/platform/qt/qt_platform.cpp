@@ -1,0 +1,251 @@
+#include "platform/qt/qt_platform.h"
+
+#include "platform/form.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_form.h"
+#include "platform/qt/text.h"
+#include "platform/timer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdlib>
+#include <map>
+
+namespace qvp::qt {
+
+class QtPlatformImpl {
+public:
+    std::unique_ptr<QApplication> application;
+    std::map<const Form*, std::unique_ptr<QtFormPeer>> shown;
+    std::map<Timer*, std::unique_ptr<QTimer>> timers;
+    std::string pdfPath;
+    bool quitRequested = false;
+
+    QWidget* windowOf(const Form* form) const {
+        auto it = shown.find(form);
+        return it == shown.end() ? nullptr : it->second->window();
+    }
+};
+
+namespace {
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Stop:
+        return QMessageBox::Critical;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageResult fromQtButton(int button, MessageButtons offered) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return MessageResult::Ok;
+    case QMessageBox::Retry:
+        return MessageResult::Retry;
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    case QMessageBox::Cancel:
+        return MessageResult::Cancel;
+    default: // closed by its title bar: the box's escape answer
+        return offered == MessageButtons::Ok      ? MessageResult::Ok
+               : offered == MessageButtons::YesNo ? MessageResult::No
+                                                  : MessageResult::Cancel;
+    }
+}
+
+QString filterText(const FileFilter& filter) {
+    QString description = toQString(filter.description);
+    if (description.contains('('))
+        return description;
+    return description + " (" + toQString(filter.pattern) + ")";
+}
+
+bool hasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<QtPlatform> QtPlatform::create(int& argc, char** argv, std::string& error) {
+    if (!QApplication::instance() && !hasDisplay()) {
+        error = "No display found (DISPLAY and WAYLAND_DISPLAY are not set). Start the program "
+                "on a desktop, or without one under a virtual display: xvfb-run ./run";
+        return nullptr;
+    }
+    auto impl = std::make_unique<QtPlatformImpl>();
+    if (!QApplication::instance())
+        impl->application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // QApplication takes the process locale from the environment; numbers stay "C".
+    std::setlocale(LC_NUMERIC, "C");
+    return std::unique_ptr<QtPlatform>(new QtPlatform(std::move(impl)));
+}
+
+QtPlatform::QtPlatform(std::unique_ptr<QtPlatformImpl> impl) : impl_(std::move(impl)) {}
+
+QtPlatform::~QtPlatform() {
+    impl_->timers.clear();
+    impl_->shown.clear();
+}
+
+void QtPlatform::usePdfPrinter(std::string path) {
+    impl_->pdfPath = std::move(path);
+}
+
+QWidget* QtPlatform::widgetOf(const Form& form) const {
+    return impl_->windowOf(&form);
+}
+
+bool QtPlatform::saveScreenshot(const Form& form, const std::string& path) const {
+    QWidget* window = impl_->windowOf(&form);
+    return window && window->grab().save(toQString(path), "PNG");
+}
+
+void QtPlatform::runModal(Form& form) {
+    auto peer = std::make_unique<QtFormPeer>(form, impl_->windowOf(form.parent()), false);
+    QDialog* dialog = peer->dialog();
+    impl_->shown[&form] = std::move(peer);
+    struct Forget {
+        QtPlatformImpl& impl;
+        const Form& form;
+        ~Forget() { impl.shown.erase(&form); }
+    } forget{*impl_, form};
+    if (!form.endRequested())
+        dialog->exec();
+}
+
+void QtPlatform::showModeless(Form& form) {
+    auto peer = std::make_unique<QtFormPeer>(form, nullptr, true);
+    QWidget* window = peer->window();
+    impl_->shown[&form] = std::move(peer);
+    window->show();
+}
+
+void QtPlatform::closeModeless(Form& form) {
+    auto it = impl_->shown.find(&form);
+    if (it == impl_->shown.end())
+        return;
+    // The close may come from one of the window's own handlers: delete it once they are done.
+    QtFormPeer* peer = it->second.release();
+    impl_->shown.erase(it);
+    peer->window()->hide();
+    for (Control* control : form.controls())
+        control->attachPeer(nullptr);
+    form.attachPeer(nullptr);
+    QTimer::singleShot(0, [peer] { delete peer; });
+}
+
+void QtPlatform::runMessageLoop() {
+    if (impl_->quitRequested) {
+        impl_->quitRequested = false;
+        return;
+    }
+    QApplication::exec();
+    impl_->quitRequested = false;
+}
+
+void QtPlatform::quitMessageLoop() {
+    impl_->quitRequested = true;
+    QCoreApplication::quit();
+}
+
+MessageResult QtPlatform::showMessage(const MessageBox& box, const Form* owner) {
+    QMessageBox dialog(qtIcon(box.icon), toQString(box.caption), toQString(box.text),
+                       qtButtons(box.buttons), impl_->windowOf(owner));
+    dialog.setObjectName("MessageBox");
+    return fromQtButton(dialog.exec(), box.buttons);
+}
+
+std::optional<std::string> QtPlatform::runFileDialog(const FileDialog& dialog,
+                                                     const std::string& proposedName,
+                                                     const Form* owner) {
+    QFileDialog files(impl_->windowOf(owner), toQString(dialog.title));
+    files.setObjectName("FileDialog");
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    files.setFileMode(dialog.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    files.setLabelText(QFileDialog::Accept, toQString(dialog.okCaption));
+    QStringList filters;
+    for (const auto& filter : dialog.filters)
+        filters << filterText(filter);
+    if (!filters.isEmpty())
+        files.setNameFilters(filters);
+    if (!dialog.initialFolder.empty())
+        files.setDirectory(toQString(dialog.initialFolder));
+    if (!proposedName.empty())
+        files.selectFile(toQString(proposedName));
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQString(files.selectedFiles().front());
+}
+
+std::optional<PrinterInfo> QtPlatform::defaultPrinter() {
+    if (!impl_->pdfPath.empty())
+        return PrinterInfo{"PDF file " + impl_->pdfPath};
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return std::nullopt;
+    return PrinterInfo{fromQString(info.printerName())};
+}
+
+std::unique_ptr<Canvas> QtPlatform::createBitmapCanvas(Size size) {
+    return std::make_unique<ImageCanvas>(size);
+}
+
+std::unique_ptr<PrinterCanvas> QtPlatform::createPrinterCanvas() {
+    return std::make_unique<QtPrinterCanvas>(impl_->pdfPath);
+}
+
+void QtPlatform::timerStarted(Timer& timer) {
+    auto qtTimer = std::make_unique<QTimer>();
+    qtTimer->setInterval(timer.periodMs());
+    QObject::connect(qtTimer.get(), &QTimer::timeout, [&timer] { timer.tick(); });
+    qtTimer->start();
+    impl_->timers[&timer] = std::move(qtTimer);
+}
+
+void QtPlatform::timerStopped(Timer& timer) {
+    auto it = impl_->timers.find(&timer);
+    if (it == impl_->timers.end())
+        return;
+    // A timer may stop itself from its own tick.
+    it->second->stop();
+    it->second.release()->deleteLater();
+    impl_->timers.erase(it);
+}
+
+} // namespace qvp::qt

@@ -1,0 +1,320 @@
+// The Qt layer driven through its widgets, as a user would, under the offscreen platform.
+
+#include "sample_forms.h"
+
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/timer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+qvp::qt::QtPlatform& qtPlatform() {
+    static int argc = 1;
+    static char name[] = "platform_test_qt_forms";
+    static char* argv[] = {name, nullptr};
+    static std::string error;
+    // Kept to the end of the process: Qt's own statics are gone by the time ours would go.
+    static qvp::qt::QtPlatform* platform = qvp::qt::QtPlatform::create(argc, argv, error).release();
+    if (!platform)
+        throw std::runtime_error(error);
+    return *platform;
+}
+
+std::string outputPath(const std::string& name) {
+    return std::string(QUORVANE_TEST_OUTPUT_DIR) + "/" + name;
+}
+
+// Each step of a test runs from its own zero-delay single shot, so that a step that opens a
+// nested modal run does not block the next one.
+void later(std::function<void()> step) {
+    QTimer::singleShot(0, std::move(step));
+}
+
+template <class T> T* child(const char* name) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal->findChild<T*>(name) : nullptr;
+}
+
+// A step that failed would leave its form open: end every modal run after a while.
+class Watchdog {
+public:
+    Watchdog() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "modal window " << modal->objectName().toStdString()
+                              << " left open";
+                modal->done(0);
+            }
+        });
+        timer_.start(10000);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// A check or option button takes clicks on its indicator and text only.
+void clickIndicator(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
+}
+
+class QtForms : public ::testing::Test {
+protected:
+    qvp::qt::QtPlatform& qt = qtPlatform();
+    qvp::PlatformScope scope{qt};
+    Watchdog watchdog;
+};
+
+TEST_F(QtForms, DialogFilledAndConfirmedThroughItsWidgets) {
+    SampleDialog dialog;
+    dialog.name = "a text longer than the limit";
+    later([&] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), "SampleDialog");
+        EXPECT_EQ(window->windowTitle(), "Sample Options");
+        auto* nameBox = child<QLineEdit>("NameBox");
+        EXPECT_EQ(nameBox->text(), "a text longer than the limit"); // never cut
+        nameBox->selectAll();
+        QTest::keyClicks(nameBox, "Robert");
+        EXPECT_EQ(nameBox->text(), "Rober");
+        auto* limitBox = child<QLineEdit>("LimitBox");
+        limitBox->selectAll();
+        QTest::keyClicks(limitBox, "1234.56");
+        EXPECT_EQ(limitBox->text(), "123.5");
+        clickIndicator(child<QCheckBox>("FlagCheck"));
+        clickIndicator(child<QRadioButton>("SOption"));
+        EXPECT_FALSE(child<QRadioButton>("MOption")->isChecked());
+        auto* list = child<QListWidget>("ChoiceList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(2)).center());
+        EXPECT_TRUE(qt.saveScreenshot(dialog, outputPath("sample_dialog.png")));
+        later([] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Type a name.");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>("cb_Help"), Qt::LeftButton);
+        later([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+    });
+    EXPECT_TRUE(dialog.create(nullptr));
+
+    EXPECT_EQ(dialog.name, "Rober");
+    EXPECT_EQ(dialog.limit, "123.5");
+    EXPECT_TRUE(dialog.flag);
+    EXPECT_EQ(dialog.kind, 'S');
+    EXPECT_EQ(dialog.choice, 2);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_GT(QImage(QString::fromStdString(outputPath("sample_dialog.png"))).width(), 100);
+}
+
+TEST_F(QtForms, EscIsCancelTheCloseBoxRunsNoHandler) {
+    SampleDialog dialog;
+    dialog.name = "Ann";
+    later([] {
+        QTest::keyClicks(child<QLineEdit>("NameBox"), "x");
+        QApplication::activeModalWidget()->close();
+    });
+    dialog.create(nullptr);
+    EXPECT_EQ(dialog.handlersRun, 0);
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_FALSE(dialog.cancelled);
+    EXPECT_EQ(dialog.name, "Ann");
+
+    later([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    dialog.create(nullptr);
+    EXPECT_EQ(dialog.handlersRun, 1);
+    EXPECT_TRUE(dialog.cancelled);
+}
+
+TEST_F(QtForms, NavigationMenuEndsTheForm) {
+    NextItemForm form;
+    form.index = 2;
+    later([] {
+        auto* next = QApplication::activeModalWidget()->findChild<QAction*>("MenuItem1000");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->text(), "&Next");
+        next->trigger();
+    });
+    form.create(nullptr);
+    EXPECT_EQ(form.index, 0);
+}
+
+TEST_F(QtForms, MessageBoxAnsweredThroughItsButtons) {
+    struct Case {
+        qvp::MessageButtons buttons;
+        QMessageBox::StandardButton pressed;
+        qvp::MessageResult expected;
+    };
+    const Case cases[] = {
+        {qvp::MessageButtons::YesNo, QMessageBox::No, qvp::MessageResult::No},
+        {qvp::MessageButtons::YesNo, QMessageBox::Yes, qvp::MessageResult::Yes},
+        {qvp::MessageButtons::RetryCancel, QMessageBox::Retry, qvp::MessageResult::Retry},
+        {qvp::MessageButtons::RetryCancel, QMessageBox::Cancel, qvp::MessageResult::Cancel},
+        {qvp::MessageButtons::Ok, QMessageBox::Ok, qvp::MessageResult::Ok},
+    };
+    qvp::MessageBox box{.text = "Standard error of expected score function negative",
+                        .caption = "Negative Variance Check",
+                        .icon = qvp::MessageIcon::Stop};
+    for (const auto& c : cases) {
+        box.buttons = c.buttons;
+        later([&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->windowTitle(), "Negative Variance Check");
+            EXPECT_EQ(shown->icon(), QMessageBox::Critical);
+            if (c.pressed == QMessageBox::Retry)
+                shown->grab().save(QString::fromStdString(outputPath("message_box.png")));
+            QTest::mouseClick(shown->button(c.pressed), Qt::LeftButton);
+        });
+        EXPECT_EQ(box.show(), c.expected);
+    }
+}
+
+const qvp::FormResource& mainResource() {
+    using enum qvp::ControlKind;
+    static const qvp::FormResource resource{
+        .name = "MainSample",
+        .caption = "Main Sample",
+        .rect = {83, 108, 300, 200},
+        .sizeable = true,
+        .background = qvp::white,
+        .controls =
+            {{.id = 120, .kind = ProgressBar, .name = "Progress", .rect = {215, 15, 60, 10}},
+             {.id = 128,
+              .kind = TextBox,
+              .name = "Banner",
+              .rect = {60, 60, 174, 35},
+              .text = "   Banner text",
+              .multiLine = true,
+              .centred = true,
+              .border = true,
+              .font = "14.Lucida Console",
+              .background = qvp::grey},
+             {.id = 130, .kind = StatusBar, .name = "Status"}},
+        .menu = {{.id = 1000, .text = "&New", .hint = "Set up a new Quorvane project."},
+                 {.id = 1001, .text = "&Help", .items = {{.id = 1010, .text = "About"}}}}};
+    return resource;
+}
+
+class MainSample : public qvp::Form {
+public:
+    int newClicks = 0;
+    int paints = 0;
+    qvp::Timer bannerTimer{[this] { removeControl("Banner"); }};
+    MainSample() : Form(mainResource()) {
+        connectMenuClick(1000, [this] { ++newClicks; });
+        connectMenuSelect(1000, [this] {
+            control<qvp::StatusBar>("Status").setText(resource().findMenuItem(1000)->hint);
+        });
+    }
+
+private:
+    void paint() override { ++paints; }
+};
+
+TEST_F(QtForms, MainFormMenuHintsProgressCanvasAndTimer) {
+    MainSample main;
+    ASSERT_TRUE(main.createModeless());
+    auto* window = qobject_cast<QMainWindow*>(qt.widgetOf(main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Main Sample");
+
+    auto* newItem = window->findChild<QAction*>("MenuItem1000");
+    ASSERT_NE(newItem, nullptr);
+    EXPECT_TRUE(window->menuBar()->actions().contains(newItem)); // on the bar, no popup
+    newItem->hover();
+    QApplication::processEvents();
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Set up a new Quorvane project.");
+    newItem->trigger();
+    EXPECT_EQ(main.newClicks, 1);
+
+    main.control<qvp::ProgressBar>("Progress").setPosition(60);
+    EXPECT_EQ(window->findChild<QProgressBar*>("Progress")->value(), 60);
+
+    qvp::Canvas& canvas = main.windowCanvas();
+    canvas.setPen({qvp::darkBlue, 2, false});
+    canvas.drawLine({20, 150}, {300, 150});
+    canvas.drawText({20, 160}, "Expected Score ");
+    main.repaintNow();
+    EXPECT_GT(main.paints, 0);
+
+    main.bannerTimer.start(1);
+    QTest::qWait(50);
+    EXPECT_EQ(main.findControl("Banner"), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>("Banner"), nullptr);
+    EXPECT_TRUE(qt.saveScreenshot(main, outputPath("main_sample.png")));
+    main.destroy();
+}
+
+// The first and last rows holding a non-white pixel.
+std::pair<int, int> inkRows(const QImage& image) {
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+    return {first, last};
+}
+
+TEST_F(QtForms, TextHasItsTopLeftCornerAtThePointAndPensDoNotColourIt) {
+    auto canvas = qt.createBitmapCanvas({60, 60});
+    canvas->setPen({qvp::darkRed, 1, false});
+    canvas->setFont("12.MS Sans Serif");
+    canvas->drawText({10, 20}, "o");
+    const QImage& image = dynamic_cast<const qvp::qt::ImageCanvas&>(*canvas).image();
+    auto [first, last] = inkRows(image);
+    EXPECT_GE(first, 20);
+    EXPECT_LT(last, 20 + 20);
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(qRed(image.pixel(x, y)), qBlue(image.pixel(x, y))) << "coloured text";
+}
+
+TEST_F(QtForms, PrinterCanvasWritesAPdfThroughTheInstalledPrinter) {
+    const std::string path = outputPath("printed.pdf");
+    std::filesystem::remove(path);
+    qt.usePdfPrinter(path);
+    auto printer = qt.createPrinterCanvas();
+    auto found = qvp::PrintDialog{}.defaultPrinter();
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(printer->attach(*found));
+    EXPECT_GT(printer->size().width, 4000); // 600 dots per inch
+    ASSERT_TRUE(printer->startDocument());
+    ASSERT_TRUE(printer->startPage());
+    printer->setPen({qvp::black, 2, true});
+    printer->drawLine({600, 600}, {3000, 600});
+    printer->setFont("5.Courier");
+    printer->drawText({600, 700}, "Item 1");
+    EXPECT_TRUE(printer->endPage());
+    EXPECT_TRUE(printer->endDocument());
+    qt.usePdfPrinter("");
+    EXPECT_GT(std::filesystem::file_size(path), 500u);
+}
+
+} // namespace
