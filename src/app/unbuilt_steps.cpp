@@ -7,10 +7,6 @@ void QuorvaneMain::newStep() {}
 
 void QuorvaneMain::editStep() {}
 
-void QuorvaneMain::analyzeStep() {}
-
-void QuorvaneMain::scoreStep() {}
-
 void QuorvaneMain::displayStep() {}
 
 void QuorvaneMain::plotFileStep() {}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the options dialog proposes for a project of numSubjects subjects.
+struct SuggestedOptions {
+    float lowerLimit = 0.0f;
+    float upperLimit = 0.0f;
+    float smoothing = 0.0f; // 1.1 N^-0.2
+};
+SuggestedOptions suggestOptions(int32_t numSubjects);
+
+// The options of one analysis as read from the dialog's texts.
+struct AnalysisOptions {
+    int32_t numEvalPoints = 0;
+    float smoothing = 0.0f;
+    float lowerLimit = 0.0f;
+    float upperLimit = 0.0f;
+};
+
+// Reads the texts as the runtime's number conversions do: leading digits,
+// 0 for a text without a number.
+AnalysisOptions readAnalysisOptions(const std::string& displayValuesText,
+                                    const std::string& smoothingText,
+                                    const std::string& lowerLimitText,
+                                    const std::string& upperLimitText);
+
+// The first message that refuses the options, or nothing when they can be
+// analysed: a positive count of at most maxEvalPoints and at least 3 points
+// (the slopes need two neighbours), a positive finite smoothing parameter,
+// and finite limits with lower below upper.
+std::optional<std::string> checkAnalysisOptions(const std::string& displayValuesText,
+                                                const std::string& smoothingText,
+                                                const std::string& lowerLimitText,
+                                                const std::string& upperLimitText);
+
+// n points evenly spaced from lower to upper, in single precision; a point
+// within 1e-6 of 0 is exactly 0.
+std::vector<float> evaluationPoints(int32_t numEvalPoints, float lowerLimit, float upperLimit);
