@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,6 +36,12 @@ struct ProjectFiles {
     std::string report;
     std::string project;
 };
+
+// A regular file or none: what a rename can put a new file in place of.
+bool replaceableFile(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
 
 bool putInPlace(const std::string& name) {
     return std::rename(ProjectFiles::part(name).c_str(), name.c_str()) == 0;
@@ -281,6 +288,9 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
     }
     // The project file goes in place last: until then no half-made project
     // can be opened under this name.
+    if (!replaceableFile(files.project)) {
+        return failure(files, "Unable to open .qv file");
+    }
     if (!putInPlace(files.responses) || !putInPlace(files.labels)) {
         return failure(files, workFileMessage);
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -10,6 +11,11 @@ constexpr std::size_t bufferSize = 1 << 20;
 
 RawLineReader::RawLineReader(const std::string& fileName) : buffer(bufferSize) {
     fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
 }
 
 RawLineReader::~RawLineReader() {
