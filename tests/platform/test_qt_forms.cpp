@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -193,6 +195,40 @@ TEST_F(QtForms, MessageBoxAnsweredThroughItsButtons) {
     }
 }
 
+TEST_F(QtForms, FileDialogCancelKeepsTheNameAndOkTakesTheChosenOne) {
+    const auto folder = std::filesystem::path(outputPath("files"));
+    std::filesystem::create_directories(folder);
+    const std::string chosen = (folder / "exam1.qv").string();
+    std::FILE* file = std::fopen(chosen.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+
+    qvp::FileDialog files;
+    files.title = "AnalyzeFile";
+    files.okCaption = "Open";
+    files.initialFolder = folder.string();
+    files.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
+    files.setProposedName((folder / "quorvane.qv").string());
+    later([] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle(), "AnalyzeFile");
+        shown->reject();
+    });
+    EXPECT_FALSE(files.run());
+    EXPECT_EQ(files.chosenName(), (folder / "quorvane.qv").string());
+
+    later([] {
+        auto* name = child<QLineEdit>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClicks(name, "exam1.qv");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_TRUE(files.run());
+    EXPECT_EQ(files.chosenName(), chosen);
+}
+
 const qvp::FormResource& mainResource() {
     using enum qvp::ControlKind;
     static const qvp::FormResource resource{
@@ -245,8 +281,17 @@ TEST_F(QtForms, MainFormMenuHintsProgressCanvasAndTimer) {
     auto* newItem = window->findChild<QAction*>("MenuItem1000");
     ASSERT_NE(newItem, nullptr);
     EXPECT_TRUE(window->menuBar()->actions().contains(newItem)); // on the bar, no popup
-    newItem->hover();
-    QApplication::processEvents();
+    QMenuBar* bar = window->menuBar();
+    auto hover = [bar](QAction* action) { // QTest::mouseMove moves no mouse under offscreen
+        QPointF at = bar->actionGeometry(action).center();
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QApplication::processEvents();
+    };
+    hover(newItem);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Set up a new Quorvane project.");
+    hover(bar->actions().at(1)); // no hint there: the last one stays
     EXPECT_EQ(window->statusBar()->currentMessage(), "Set up a new Quorvane project.");
     newItem->trigger();
     EXPECT_EQ(main.newClicks, 1);

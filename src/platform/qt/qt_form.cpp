@@ -195,10 +195,15 @@ QtFormPeer::QtFormPeer(Form& form, QWidget* parentWindow, bool modeless)
 }
 
 QtFormPeer::~QtFormPeer() {
+    delete window_;
+}
+
+void QtFormPeer::detach() {
     for (Control* control : form_.controls())
         control->attachPeer(nullptr);
     form_.attachPeer(nullptr);
-    delete window_;
+    widgets_.clear();
+    updating_ = true; // from now on no widget signal reaches the form or its controls
 }
 
 QDialog* QtFormPeer::dialog() const {
@@ -256,8 +261,10 @@ QWidget* QtFormPeer::buildMenus() {
                 QObject::connect(action, &QAction::triggered, into, [this, id] {
                     userAction([this, id] { form_.chooseMenuItem(id); });
                 });
-                QObject::connect(action, &QAction::hovered, into,
-                                 [this, id] { form_.highlightMenuItem(id); });
+                QObject::connect(action, &QAction::hovered, into, [this, id] {
+                    if (!updating_)
+                        form_.highlightMenuItem(id);
+                });
                 into->addAction(action);
             }
         };

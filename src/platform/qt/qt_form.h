@@ -21,7 +21,10 @@ class QtFormPeer : public FormPeer, public ControlPeer {
 public:
     // Builds the window: a QDialog for a modal form, a main window for a modeless one.
     QtFormPeer(Form& form, QWidget* parentWindow, bool modeless);
+    // Deletes the window; does not touch the form, which may be gone by then.
     ~QtFormPeer() override;
+    // Unbinds the form and its controls from the widgets.
+    void detach();
 
     QWidget* window() const { return window_; }
     QDialog* dialog() const;
@@ -57,7 +60,8 @@ private:
     QFont font_;
     int charWidth_ = 1;
     int charHeight_ = 1;
-    bool updating_ = false; // the program is setting a widget: its signals are not the user's
+    // The program is setting a widget, or the form has gone: signals are not the user's.
+    bool updating_ = false;
 };
 
 } // namespace qvp::qt

@@ -25,6 +25,8 @@ class QtPlatformImpl {
 public:
     std::unique_ptr<QApplication> application;
     std::map<const Form*, std::unique_ptr<QtFormPeer>> shown;
+    std::vector<std::unique_ptr<QtFormPeer>> closing; // closed windows, deleted after their events
+    QObject context;                                  // queued work dies with the platform
     std::map<Timer*, std::unique_ptr<QTimer>> timers;
     std::string pdfPath;
     bool quitRequested = false;
@@ -119,7 +121,10 @@ QtPlatform::QtPlatform(std::unique_ptr<QtPlatformImpl> impl) : impl_(std::move(i
 
 QtPlatform::~QtPlatform() {
     impl_->timers.clear();
+    for (auto& [form, peer] : impl_->shown)
+        peer->detach();
     impl_->shown.clear();
+    impl_->closing.clear();
 }
 
 void QtPlatform::usePdfPrinter(std::string path) {
@@ -142,7 +147,10 @@ void QtPlatform::runModal(Form& form) {
     struct Forget {
         QtPlatformImpl& impl;
         const Form& form;
-        ~Forget() { impl.shown.erase(&form); }
+        ~Forget() {
+            impl.shown.at(&form)->detach();
+            impl.shown.erase(&form);
+        }
     } forget{*impl_, form};
     if (!form.endRequested())
         dialog->exec();
@@ -160,13 +168,11 @@ void QtPlatform::closeModeless(Form& form) {
     if (it == impl_->shown.end())
         return;
     // The close may come from one of the window's own handlers: delete it once they are done.
-    QtFormPeer* peer = it->second.release();
+    it->second->detach();
+    it->second->window()->hide();
+    impl_->closing.push_back(std::move(it->second));
     impl_->shown.erase(it);
-    peer->window()->hide();
-    for (Control* control : form.controls())
-        control->attachPeer(nullptr);
-    form.attachPeer(nullptr);
-    QTimer::singleShot(0, [peer] { delete peer; });
+    QTimer::singleShot(0, &impl_->context, [impl = impl_.get()] { impl->closing.clear(); });
 }
 
 void QtPlatform::runMessageLoop() {
