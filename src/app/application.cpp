@@ -74,7 +74,8 @@ bool ApplicationClass::Application_EndDefault(qvp::ApplicationEvent&) {
 int runQuorvane() {
     initGlobals();
     initFrameState();
-    int status = ApplicationClass().execute();
+    ApplicationClass applicationObject;
+    int status = applicationObject.execute();
     releaseFrameState();
     return status;
 }

@@ -130,12 +130,12 @@ QuorvaneMain::QuorvaneMain() {
     for (std::size_t topic = 0; topic < helpTopicCount; ++topic)
         helpBoxes_[topic] = std::make_unique<HelpBox>(static_cast<HelpTopic>(topic));
 
-    bannerTimer.setHandler([this] { bannerTimerTick(); });
+    BannerTimer.setHandler([this] { BannerTimer_Timer(); });
     connectMenu();
 }
 
 QuorvaneMain::~QuorvaneMain() {
-    bannerTimer.stop();
+    BannerTimer.stop();
 }
 
 void QuorvaneMain::connectMenu() {
@@ -154,7 +154,7 @@ void QuorvaneMain::connectMenu() {
         {plotFileItem, &QuorvaneMain::plotFileStep, true},
         {compareItem, &QuorvaneMain::compareStep, true},
         {settingsItem, &QuorvaneMain::settingsStep, false},
-        {exitItem, &QuorvaneMain::exitClick, true},
+        {exitItem, &QuorvaneMain::Exit_Click, true},
     };
     for (const Command& command : commands) {
         connectMenuClick(command.id, command.run);
@@ -168,7 +168,7 @@ void QuorvaneMain::connectMenu() {
 
 void QuorvaneMain::formCreated() {
     setProgress(0);
-    bannerTimer.start(bannerPeriodMs);
+    BannerTimer.start(bannerPeriodMs);
 
     setUpBox(errorBox, "Error", qvp::MessageButtons::Ok, qvp::MessageIcon::Stop);
     setProgramLimits();
@@ -205,7 +205,7 @@ void QuorvaneMain::closeBoxPressed() {
     qvp::quitMessageLoop();
 }
 
-void QuorvaneMain::exitClick() {
+void QuorvaneMain::Exit_Click() {
     qvp::quitMessageLoop();
 }
 
@@ -215,7 +215,7 @@ void QuorvaneMain::showMenuHint(int menuId) {
         bar->setText(item->hint);
 }
 
-void QuorvaneMain::bannerTimerTick() {
+void QuorvaneMain::BannerTimer_Timer() {
     removeBanner();
 }
 

@@ -103,7 +103,7 @@ public:
     qvp::FileDialog scoreFileDialog;
 
     qvp::PrintDialog printDialog;
-    qvp::Timer bannerTimer;
+    qvp::Timer BannerTimer;
 
 private:
     void formCreated() override; // QuorvaneMain_Create
@@ -112,8 +112,8 @@ private:
 
     void connectMenu();
     void showMenuHint(int menuId);
-    void bannerTimerTick();
-    void exitClick();
+    void BannerTimer_Timer();
+    void Exit_Click();
 
     std::map<std::type_index, std::unique_ptr<qvp::Form>> forms_;
     std::array<std::unique_ptr<HelpBox>, helpTopicCount> helpBoxes_;
