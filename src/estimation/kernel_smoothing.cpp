@@ -78,9 +78,12 @@ int32_t binIndex(float normalScore, std::span<const float> points) {
     if (n == 0) {
         return 0;
     }
-    const float position =
-        (normalScore - points[0]) * static_cast<float>(n) / (points[n - 1] - points[0]);
-    // Negative, NaN (a grid of one point) and below-grid positions go to bin 0.
+    const float range = points[n - 1] - points[0];
+    // A grid without extent has one bin in effect.
+    if (range == 0.0f) {
+        return 0;
+    }
+    const float position = (normalScore - points[0]) * static_cast<float>(n) / range;
     if (!(position >= 0.0f)) {
         return 0;
     }
