@@ -3,8 +3,6 @@
 // Steps that are not built yet show nothing and return. A step's own folder defines its
 // driver once it is built, and its stub here goes.
 
-void QuorvaneMain::editStep() {}
-
 void QuorvaneMain::displayStep() {}
 
 void QuorvaneMain::plotFileStep() {}
