@@ -1,44 +1,20 @@
 #pragma once
 
+#include "../app/app_test_support.h"
 #include "fixture_project.h"
 #include "text_files.h"
 
-#include "app/application.h"
-#include "app/frame_state.h"
-#include "app/quorvane_main.h"
 #include "estimation/analyse_form.h"
-#include "platform/scripted/scripted_platform.h"
 #include "project/format.h"
 #include "project/records.h"
-#include "project/state.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <stdlib.h>
-
-// A fresh folder with a short path (project paths keep at most 80
-// characters), removed at the end.
-class StepFolder {
-public:
-    StepFolder() {
-        char pattern[] = "/tmp/qvstepXXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        root = made != nullptr ? made : "/tmp/qvstep-fallback";
-        std::filesystem::create_directories(root);
-    }
-    ~StepFolder() { std::filesystem::remove_all(root); }
-    StepFolder(const StepFolder&) = delete;
-    StepFolder& operator=(const StepFolder&) = delete;
-
-    std::string root;
-};
 
 // The Analyze and Score steps run through the main window's menu on the
 // scripted platform, on a generated project in a fresh folder.
-class StepTest : public ::testing::Test {
+class StepTest : public MainFormTest {
 protected:
     using MessageButtons = qvp::MessageButtons;
     using MessageIcon = qvp::MessageIcon;
@@ -47,6 +23,25 @@ protected:
     void makeProject(const FixtureSpec& spec = {}) {
         numSubjects = spec.numSubjects;
         path = buildFixtureProject(dir.root, "exam", spec);
+    }
+    // The New step through the menu on a generated raw file: items and label
+    // characters typed, blank omitted, one line per subject record.
+    void newProject(const FixtureSpec& spec = {}) {
+        numSubjects = spec.numSubjects;
+        path = dir.root + "/exam";
+        writeFixtureRawFile(path + ".dat", spec);
+        ui.clickMenu(mainMenu::newItem);
+        ui.expectFileDialog("NewFile").choose(path + ".dat");
+        ui.expectForm("NewFileDialog1").expectText("TitleText1", "exam data").click("cb_OK");
+        ui.expectForm("NewFileDialog2")
+            .check("ItemCheck", false)
+            .type("ItemText", std::to_string(spec.numItems))
+            .type("LabelText", std::to_string(spec.numLabelChars))
+            .type("OmitText", " ")
+            .type("NlinesText", std::to_string(fixtureLinesPerRecord(spec)))
+            .click("OK");
+        ui.expectMessage("Finished").press(MessageResult::Ok);
+        run();
     }
     std::string qv() const { return path + ".qv"; }
     std::string file(const std::string& extension) const { return path + extension; }
@@ -108,21 +103,7 @@ protected:
         return scale;
     }
 
-    void SetUp() override {
-        initGlobals();
-        initFrameState();
-        main = createMainForm();
-        ASSERT_NE(main, nullptr);
-    }
-    void TearDown() override {
-        destroyMainForm();
-        releaseFrameState();
-    }
-
-    qvp::ScriptedPlatform ui;
-    qvp::PlatformScope scope{ui};
-    QuorvaneMain* main = nullptr;
-    StepFolder dir;
+    ShortTempDir dir;
     std::string path;
     int32_t numSubjects = 0;
 };

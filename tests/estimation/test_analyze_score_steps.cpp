@@ -37,8 +37,8 @@ void expectResultsStructure(const std::vector<std::string>& lines, int32_t n) {
 
 class AnalyzeAndScore : public StepTest {};
 
-TEST_F(AnalyzeAndScore, AnalyzeScoreAndAnalyzeAgainWithInputScores) {
-    makeProject();
+TEST_F(AnalyzeAndScore, NewAnalyzeScoreAndAnalyzeAgainWithInputScores) {
+    newProject();
     openAnalyze();
     options()
         .expectText("NvalBox", "51")
@@ -64,7 +64,7 @@ TEST_F(AnalyzeAndScore, AnalyzeScoreAndAnalyzeAgainWithInputScores) {
     EXPECT_EQ(table[30].substr(0, 15), "   25         0");
     const std::vector<std::string> results = readLines(file(".prb"));
     EXPECT_EQ(results[0], "exam data");
-    EXPECT_EQ(results[1], "generated");
+    EXPECT_EQ(results[1], "");
     expectResultsStructure(results, 51);
 
     QVScale scale = readScale();
