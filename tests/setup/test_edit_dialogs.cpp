@@ -317,4 +317,75 @@ TEST_F(EditDialogs, OptionDialogShowsTheOptionAndReadsTheWeight) {
     EXPECT_EQ(form.weightText, "-12345.678");
 }
 
+TEST_F(EditDialogs, FormsShowTheirCaptionsAndTexts) {
+    struct Text {
+        const char* control;
+        const char* text;
+    };
+    struct Case {
+        qvp::Form& form;
+        const char* caption;
+        std::vector<Text> texts;
+    };
+    NextEdit nextEdit;
+    NewEditItem newEditItem;
+    NewEditOption newEditOption;
+    ItemDialog itemDialog;
+    OptionDialog optionDialog;
+    const Case cases[] = {
+        {nextEdit, "Next Edit Type?", {{"NextEditOK", "OK"}}},
+        {newEditItem,
+         "Next Item?",
+         {{"cb_OK", "OK"},
+          {"cb_Cancel", "Cancel"},
+          {"cb_Help", "Help"},
+          {"NextEditItemLabel", "Enter item number"}}},
+        {newEditOption,
+         "Next Option?",
+         {{"cb_OK", "OK"},
+          {"cb_Cancel", "Cancel"},
+          {"cb_Help", "Help"},
+          {"NewEditItemLabel", "Enter item number"},
+          {"NewEditOptionLabel", "Enter option number"}}},
+        {itemDialog,
+         "Item Information",
+         {{"cb_OK", "OK"},
+          {"cb_Cancel", "Cancel"},
+          {"cb_Help", "Help"},
+          {"LabelLabel", "Item label (1-8 chars)"},
+          {"TypeGroup", "Item Type"},
+          {"MCOption", "Multiple choice"},
+          {"SCOption", "Scale"},
+          {"CorrectLabel", "Correct Option"},
+          {"ItemNumberLabel", "Item"},
+          {"NoOptionsLabel", "No. Options"},
+          {"OmitFreqLabel", "Frequency omitted"},
+          {"ReverseWtChkBox", "Reverse option weights"},
+          {"FormulaScrChkBox", "Right - Wrong/(M-1)"}}},
+        {optionDialog,
+         "Option Information",
+         {{"cb_OK", "OK"},
+          {"cb_Cancel", "Cancel"},
+          {"cb_Help", "Help"},
+          {"ItemLabel", "Item"},
+          {"OptionLabel", "Option"},
+          {"FreqLabel", "Frequency"},
+          {"WeightLabel", "Weight"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string& name = c.form.designerName();
+        ui.expectForm(name).closeBox();
+        c.form.create(nullptr);
+        qvp::FormSnapshot opened = ui.lastOpening(name);
+        EXPECT_EQ(opened.caption, c.caption) << name;
+        for (const Text& text : c.texts) {
+            EXPECT_EQ(opened.control(text.control).text, text.text) << name << " " << text.control;
+        }
+    }
+    EXPECT_EQ(newEditItem.resource().menu.size(), 3u);
+    EXPECT_EQ(newEditItem.resource().findMenuItem(1000)->hint, "Edit next item");
+    EXPECT_EQ(newEditItem.resource().findMenuItem(1001)->hint, "Edit previous item");
+    EXPECT_EQ(newEditItem.resource().findMenuItem(1002)->hint, "Quit editing items");
+}
+
 } // namespace

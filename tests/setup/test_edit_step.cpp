@@ -657,21 +657,45 @@ TEST_F(EditStep, ReportGoesToThePathInTheProjectRecord) {
 }
 
 TEST_F(EditStep, OpeningFailuresEndTheStepWithoutWriting) {
-    std::ofstream(dir.file("notes.qv")) << "Quorvane .QV file, or is it\n";
-    startEdit(dir.file("notes.qv"));
-    expectError("File is not a .qv file");
-    runEdit();
+    const std::size_t scaleEnd = 18 + 4138 + project.scale.title1.size() +
+                                 project.scale.title2.size() + project.scale.scoreLabel.size() +
+                                 project.scale.omitChars.size() + project.scale.projectPath.size();
+    Project tooOld = project;
+    tooOld.scale.stampYear = 2000;
+    tooOld.scale.stampDay = 201;
+    std::string tooOldFile = dir.file("old.qv");
+    tooOld.write(tooOldFile);
+    const std::string tooOldBytes = fileBytes(tooOldFile);
+    struct Case {
+        std::string bytes; // empty: the file as written above
+        std::string fileName;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Quorvane .QV file, or is it\n", "notes.qv", "File is not a .qv file"},
+        {original.substr(0, 118), "cut1.qv", "Unable to open file in QVScale::fileget"},
+        {original.substr(0, scaleEnd + 100), "cut2.qv",
+         "Unable to open inpfile in QVItems::fileget"},
+        {original.substr(0, original.size() - 10), "cut3.qv",
+         "Unable to open inpfile in QVOptions::fileget"},
+        {"", "old.qv", "File was set up before 21 July 2000, please pass through New step again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (!c.bytes.empty()) {
+            std::ofstream(dir.file(c.fileName), std::ios::binary) << c.bytes;
+        }
+        startEdit(dir.file(c.fileName));
+        expectError(c.message);
+        runEdit();
+    }
+    EXPECT_EQ(fileBytes(tooOldFile), tooOldBytes);
 
     startEdit(dir.file("absent.qv"));
     ui.expectMessage("Input file error")
         .expectText("Unable to open file " + dir.file("absent.qv"))
+        .expectButtons(MessageButtons::RetryCancel)
         .press(MessageResult::Cancel);
-    runEdit();
-
-    // Truncated inside the option records.
-    std::ofstream(dir.file("cut.qv"), std::ios::binary) << original.substr(0, original.size() - 10);
-    startEdit(dir.file("cut.qv"));
-    expectError("Unable to open inpfile in QVOptions::fileget");
     runEdit();
     expectUntouched();
 }
