@@ -134,10 +134,6 @@ QuorvaneMain::QuorvaneMain() {
     connectMenu();
 }
 
-QuorvaneMain::~QuorvaneMain() {
-    BannerTimer.stop();
-}
-
 void QuorvaneMain::connectMenu() {
     using namespace mainMenu;
     struct Command {

@@ -40,7 +40,6 @@ protected:
 class QuorvaneMain : public QuorvaneMain_Base {
 public:
     QuorvaneMain();
-    ~QuorvaneMain() override;
 
     // Step drivers, one per menu command.
     void newStep();
