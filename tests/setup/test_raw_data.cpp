@@ -3,6 +3,7 @@
 
 #include "scratch_dir.h"
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -377,6 +378,46 @@ TEST(ReadRawData, VeryLongLinesAreReadWithoutOverrun) {
     ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
     EXPECT_EQ(r.result.numSubjects, 2);
     EXPECT_EQ(r.responses.size(), 4u);
+}
+
+TEST(ReadRawData, ArbitraryFilesGiveConsistentWorkFilesOrAMessage) {
+    std::mt19937 random(1109);
+    const std::string alphabet = "abcdeABC019 .-\r\n\n\n\t#";
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::string bytes;
+        const auto length = static_cast<std::size_t>(random() % 1500);
+        for (std::size_t k = 0; k < length; ++k) {
+            bytes.push_back(run % 10 == 0 ? static_cast<char>(random() % 256)
+                                          : alphabet[random() % alphabet.size()]);
+        }
+        RawDataRequest request =
+            layout(static_cast<int32_t>(1 + random() % 12), static_cast<int32_t>(random() % 4));
+        request.countsInFirstLine = random() % 2 == 0;
+        request.linesPerSubject = std::to_string(random() % 4);
+        request.omitChars = random() % 2 == 0 ? " " : ".9";
+        if (random() % 3 == 0) {
+            request.selectionIndices = {static_cast<int32_t>(random() % 3)};
+        }
+        const Reading r = readFixture(bytes, request);
+        if (r.result.status != RawDataStatus::ok) {
+            EXPECT_EQ(r.result.status, RawDataStatus::dataError);
+            EXPECT_FALSE(r.result.message.empty());
+            continue;
+        }
+        const auto subjects = static_cast<std::size_t>(r.result.numSubjects);
+        const auto items = static_cast<std::size_t>(request.numItems);
+        EXPECT_EQ(r.responses.size(), subjects * items);
+        const std::size_t labelLine = static_cast<std::size_t>(request.numLabelChars) + 1;
+        EXPECT_EQ(r.labels.size(), request.numLabelChars > 0 ? subjects * labelLine : 0);
+        for (std::size_t i = 0; i < items; ++i) {
+            int64_t total = r.frequency(RawDataTables::omittedRow, static_cast<int32_t>(i));
+            for (int32_t m = 0; m < r.tables.optionsPerItem[i]; ++m) {
+                total += r.frequency(m, static_cast<int32_t>(i));
+            }
+            EXPECT_EQ(total, static_cast<int64_t>(subjects)) << "item " << i + 1;
+        }
+    }
 }
 
 TEST(ReadRawData, UncreatableWorkFilesAreReported) {
