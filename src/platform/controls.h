@@ -52,6 +52,8 @@ private:
     ControlPeer* peer_ = nullptr;
 };
 
+// A multi-line box's text has CR LF line ends, as typed (Enter) and as the program sets them;
+// the typing limit counts both characters.
 class TextBox : public Control {
 public:
     using Control::Control;

@@ -178,3 +178,40 @@ private:
         control<qvp::TextBox>("NextItemText").setText(std::to_string(index + 1));
     }
 };
+
+inline const qvp::FormResource& labelsResource() {
+    using enum qvp::ControlKind;
+    static const qvp::FormResource resource{.name = "LabelsForm",
+                                            .caption = "Subgroup Labels",
+                                            .rect = {0, 0, 140, 150},
+                                            .controls = {{.id = 101,
+                                                          .kind = CommandButton,
+                                                          .name = "cb_OK",
+                                                          .rect = {5, 130, 40, 13},
+                                                          .text = "OK",
+                                                          .role = qvp::ButtonRole::Default},
+                                                         {.id = 102,
+                                                          .kind = TextBox,
+                                                          .name = "LabelText",
+                                                          .rect = {5, 5, 100, 100},
+                                                          .maxLength = 10,
+                                                          .multiLine = true,
+                                                          .verticalScroll = true,
+                                                          .wantReturn = true}}};
+    return resource;
+}
+
+// A multi-line box where Enter starts a new line; OK copies it.
+class LabelsForm : public qvp::Form {
+public:
+    std::string labels;
+    LabelsForm() : Form(labelsResource()) {
+        connectClick("cb_OK", [this] {
+            endDialog(1);
+            labels = control<qvp::TextBox>("LabelText").text();
+        });
+    }
+
+private:
+    void formCreated() override { control<qvp::TextBox>("LabelText").setText(labels); }
+};

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,24 @@ TEST_F(QtForms, DialogFilledAndConfirmedThroughItsWidgets) {
     EXPECT_EQ(dialog.choice, 2);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_GT(QImage(QString::fromStdString(outputPath("sample_dialog.png"))).width(), 100);
+}
+
+TEST_F(QtForms, EnterStartsANewLineInABoxThatWantsItAndTheLimitHolds) {
+    LabelsForm form;
+    later([] {
+        auto* box = child<QTextEdit>("LabelText");
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, "Ref");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "Focal");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "Other");
+        EXPECT_TRUE(QApplication::activeModalWidget()); // still open
+        QTest::mouseClick(child<QPushButton>("cb_OK"), Qt::LeftButton);
+    });
+    form.create(nullptr);
+    EXPECT_EQ(form.labels, "Ref\r\nFocal");
 }
 
 TEST_F(QtForms, EscIsCancelTheCloseBoxRunsNoHandler) {

@@ -65,6 +65,17 @@ TEST_F(ScriptedForms, ProgramTextIsNeverCutByTheTypingLimit) {
     EXPECT_EQ(dialog.name, "a name far longer than five");
 }
 
+TEST_F(ScriptedForms, MultiLineBoxesTypeCrLfAndCountItInTheLimit) {
+    LabelsForm form;
+    form.labels = "Boys\r\nGirls";
+    ui.expectForm("LabelsForm")
+        .expectText("LabelText", "Boys\r\nGirls")
+        .type("LabelText", "Ref\nFocal\nOther")
+        .click("cb_OK");
+    form.create(nullptr);
+    EXPECT_EQ(form.labels, "Ref\r\nFocal"); // ten characters: no room for another line
+}
+
 TEST_F(ScriptedForms, CloseBoxEndsWithoutHandlersEscIsCancelEnterIsOk) {
     dialog.name = "Ann";
     ui.expectForm("SampleDialog").type("NameBox", "Bob").check("FlagCheck", true).closeBox();

@@ -124,7 +124,7 @@ QColor qtColour(Rgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
 }
 
-// Rich text lines are joined with CR LF in the program.
+// Multi-line texts have CR LF line ends in the program, "\n" in Qt.
 QString withoutCarriageReturns(const std::string& text) {
     QString result = toQString(text);
     result.remove(QChar('\r'));
@@ -305,7 +305,9 @@ void QtFormPeer::buildControl(Control& control) {
             QObject::connect(edit, &QTextEdit::textChanged, edit, [this, edit, &box] {
                 if (updating_)
                     return;
-                std::string typed = fromQString(edit->toPlainText());
+                QString lines = edit->toPlainText();
+                lines.replace('\n', "\r\n");
+                std::string typed = fromQString(lines);
                 if (box.acceptsTyping(box.text(), typed)) {
                     box.userSetText(std::move(typed));
                 } else {

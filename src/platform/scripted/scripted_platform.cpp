@@ -480,10 +480,16 @@ void ScriptedPlatform::perform(Form& form, const FormScript::Action& action) {
         auto* box = dynamic_cast<TextBox*>(&controlFor());
         if (!box || box->resource().readOnly)
             fail(where + action.control + " is not a box one can type into");
+        // In a multi-line box Enter types a CR LF, as the program reads such boxes.
+        const bool multiLine = box->resource().multiLine;
         std::string typed;
-        for (char c : action.text)
-            if (box->acceptsTyping(typed, typed + c))
-                typed += c;
+        for (char c : action.text) {
+            if (multiLine && c == '\r')
+                continue;
+            const std::string key = multiLine && c == '\n' ? "\r\n" : std::string(1, c);
+            if (box->acceptsTyping(typed, typed + key))
+                typed += key;
+        }
         if (typed != action.text)
             note("  (the box took " + quoted(typed) + ")");
         box->setText(typed);
