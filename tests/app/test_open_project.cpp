@@ -244,8 +244,9 @@ TEST_F(OpenProject, RetryAsksForAnotherFileUntilOneOpens) {
     }
 }
 
-TEST_F(OpenProject, RetryKeepsTheStopIconADataFileErrorGaveTheBox) {
+TEST_F(OpenProject, RetryBoxTakesItsCaptionAgainButKeepsTheStopIconOfADataFileError) {
     main->inputErrorBox.icon = MessageIcon::Stop;
+    main->inputErrorBox.caption = "Data file error";
     const std::string missing = dir.file("missing.qv");
     ui.expectFileDialog("AnalyzeFile").choose(missing);
     ui.expectMessage("Input file error").expectIcon(MessageIcon::Stop).press(MessageResult::Cancel);
