@@ -95,6 +95,15 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     if (numItems < 0 || numLabelChars < 0) {
         return dataError("The number of items or of label characters is negative.");
     }
+    // Every label character is read from the first line of its record.
+    if (numLabelChars > static_cast<int32_t>(RawLineReader::maxLineChars)) {
+        return dataError("There are more label characters than the " +
+                         std::to_string(RawLineReader::maxLineChars) +
+                         " characters of a record's first line.");
+    }
+    if (numItems > limits::maxItems || selectionCount > limits::maxSelectionItems) {
+        return dataError("There are more items or selection items than a project can hold.");
+    }
     for (int32_t k = 0; k < selectionCount; ++k) {
         int32_t index = request.selectionIndices[k];
         bool ascending = k == 0 || index > request.selectionIndices[k - 1];

@@ -400,6 +400,8 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
         {"empty file", "", typed("2"), "The data file " + std::string("@raw") + " is empty."},
         {"negative label characters", "ab\nba\n", typed("2", "-1"),
          "The number of label characters is negative."},
+        {"label characters beyond the first line", "2 500\nab\nba\n", counted(),
+         "There are more label characters than the 299 characters of a record's first line."},
         {"negative lines per subject", "ab\nba\n", withLines(typed("2"), "-3"),
          "The number of lines per subject is negative."},
         {"key with too few marked characters", "a.b\n", typed("3"),
