@@ -75,29 +75,6 @@ bool canOpen(const std::string& fileName, bool readWrite) {
     return true;
 }
 
-// The header text as the file spells it: its first bytes up to a zero byte, the end of the
-// file or the header's length, whichever comes first. A file that cannot be read spells none.
-bool headerMatches(const std::string& fileName, const ProgramState& state) {
-    std::ifstream in(fileName, std::ios::binary);
-    std::string spelled;
-    char byte = 0;
-    while (static_cast<int32_t>(spelled.size()) < state.fileHeaderLength && in.get(byte) &&
-           byte != '\0')
-        spelled.push_back(byte);
-    return spelled == state.fileHeaderText;
-}
-
-bool setUpBeforeMinimumDate(const QVScale& scale) {
-    return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
-}
-
-bool countsInRange(const QVScale& scale) {
-    return scale.numSubjects >= 0 && scale.numLabelChars >= 0 && scale.numItems >= 0 &&
-           scale.numItems <= limits::maxItems && scale.numOptions >= 0 &&
-           scale.numOptions <= limits::maxOptions && scale.numEvalPoints >= 0 &&
-           scale.numEvalPoints <= limits::maxEvalPoints;
-}
-
 bool itemOptionsInRange(const std::vector<QVItems>& items, int32_t numOptions) {
     for (const QVItems& item : items)
         for (int32_t k = 0; k < item.numItemOptions; ++k) {
@@ -123,6 +100,30 @@ void copyIntoState(const QVScale& scale, const StepParameters& parameters, Progr
 }
 
 } // namespace
+
+// The header text as the file spells it: its first bytes up to a zero byte, the end of the
+// file or the header's length, whichever comes first. A file that cannot be read spells none.
+bool hasProjectHeader(const std::string& fileName) {
+    const ProgramState& state = programState();
+    std::ifstream in(fileName, std::ios::binary);
+    std::string spelled;
+    char byte = 0;
+    while (static_cast<int32_t>(spelled.size()) < state.fileHeaderLength && in.get(byte) &&
+           byte != '\0')
+        spelled.push_back(byte);
+    return spelled == state.fileHeaderText;
+}
+
+bool setUpBeforeMinimumDate(const QVScale& scale) {
+    return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
+}
+
+bool projectCountsInRange(const QVScale& scale) {
+    return scale.numSubjects >= 0 && scale.numLabelChars >= 0 && scale.numItems >= 0 &&
+           scale.numItems <= limits::maxItems && scale.numOptions >= 0 &&
+           scale.numOptions <= limits::maxOptions && scale.numEvalPoints >= 0 &&
+           scale.numEvalPoints <= limits::maxEvalPoints;
+}
 
 std::optional<OpenedProject> QuorvaneMain::openProject(OpenProjectStep step) {
     using namespace openMessages;
@@ -155,7 +156,7 @@ std::optional<OpenedProject> QuorvaneMain::openProject(OpenProjectStep step) {
         }
     }
 
-    if (!headerMatches(fileName, state))
+    if (!hasProjectHeader(fileName))
         return endStep(notQvFile);
 
     OpenedProject project;
@@ -171,7 +172,7 @@ std::optional<OpenedProject> QuorvaneMain::openProject(OpenProjectStep step) {
     }
     if (parameters.analysedMessage != nullptr && !scale.analyzed)
         return endStep(parameters.analysedMessage);
-    if (!countsInRange(scale))
+    if (!projectCountsInRange(scale))
         return endStep(damagedCounts);
 
     copyIntoState(scale, parameters, state);
