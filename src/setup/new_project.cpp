@@ -3,6 +3,7 @@
 #include "project/limits.h"
 #include "project/project_file.h"
 #include "project/sorts.h"
+#include "setup/edit_step.h"
 #include "setup/item_summary.h"
 #include "setup/raw_data.h"
 
@@ -154,7 +155,7 @@ CountsLine parseCountsLine(const std::string& line) {
         while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
             ++at;
         }
-        value = leadingInteger(line.substr(start, at - start));
+        value = textToInt(line.substr(start, at - start));
     };
     next(counts.numItems);
     next(counts.numLabelChars);
@@ -175,7 +176,7 @@ std::string checkItemCount(int64_t numItems) {
 SelectionInput parseSelectionIndices(const std::string& countText, const std::string& indicesText,
                                      int32_t numItemsInFile) {
     SelectionInput input;
-    const int64_t count = leadingInteger(countText);
+    const int64_t count = textToInt(countText);
     if (count < 0 || count > limits::maxSelectionItems) {
         input.errorMessage = "The number of selection items must be from 0 to " +
                              std::to_string(limits::maxSelectionItems);
@@ -195,7 +196,7 @@ SelectionInput parseSelectionIndices(const std::string& countText, const std::st
             input.errorMessage = "More than 5 consecutive characters";
             return input;
         }
-        const int64_t index = leadingInteger(indicesText.substr(start, at - start)) - 1;
+        const int64_t index = int64_t{textToInt(indicesText.substr(start, at - start))} - 1;
         if (index < 0 || index >= numItemsInFile) {
             input.errorMessage = "An item index is out of range";
             return input;

@@ -1,6 +1,7 @@
 #include "app/quorvane_main.h"
 #include "project/format.h"
 #include "project/state.h"
+#include "setup/edit_step.h"
 #include "setup/new_dialogs.h"
 #include "setup/new_project.h"
 #include "setup/raw_data.h"
@@ -98,8 +99,8 @@ void QuorvaneMain::newStep() {
         RawLineReader(rawFile).readLine(firstLine);
         counts = parseCountsLine(firstLine);
     } else {
-        counts.numItems = leadingInteger(format.itemsText);
-        counts.numLabelChars = leadingInteger(format.labelCharsText);
+        counts.numItems = textToInt(format.itemsText);
+        counts.numLabelChars = textToInt(format.labelCharsText);
     }
     if (const std::string message = checkItemCount(counts.numItems); !message.empty()) {
         showError(message);

@@ -1,6 +1,7 @@
 #include "setup/raw_data.h"
 
 #include "project/limits.h"
+#include "setup/edit_step.h"
 #include "setup/raw_line_reader.h"
 
 #include <algorithm>
@@ -67,25 +68,6 @@ void skipTrailingLines(RawLineReader& reader, int32_t count) {
 
 } // namespace
 
-int64_t leadingInteger(const std::string& text) {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    constexpr int64_t bound = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    int64_t value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-        value = std::min(bound, value * 10 + (text[at] - '0'));
-        ++at;
-    }
-    return negative ? -value : std::min(value, bound - 1);
-}
-
 RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) {
     const int32_t numItems = request.numItems;
     const int32_t numLabelChars = request.numLabelChars;
@@ -111,7 +93,7 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
             return dataError("The selection item numbers must be distinct and within the items.");
         }
     }
-    const int64_t typedLines = leadingInteger(request.linesPerSubject);
+    const int64_t typedLines = textToInt(request.linesPerSubject);
     if (typedLines < 0) {
         return dataError("The number of lines per subject is negative.");
     }

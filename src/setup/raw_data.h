@@ -48,7 +48,3 @@ struct RawDataResult {
 // subjects, writes the response and label files and fills the tables. The
 // work files may be left part-written on failure; the caller removes them.
 RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables);
-
-// The leading whole number of a typed text: blanks skipped, an optional
-// sign, the digits that follow; no digits give 0. Clamped to 32 bits.
-int64_t leadingInteger(const std::string& text);

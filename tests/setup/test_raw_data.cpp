@@ -78,22 +78,6 @@ TEST(RawLineReader, SkipCharTakesOneCharacterOrOneLineEnd) {
     EXPECT_FALSE(reader.skipChar());
 }
 
-TEST(LeadingInteger, ReadsLikeTheTextConversion) {
-    const std::vector<std::pair<std::string, int64_t>> cases = {
-        {"", 0},
-        {"abc", 0},
-        {"  12", 12},
-        {"+7x", 7},
-        {"-3", -3},
-        {" - 3", 0},
-        {"99999999999", 2147483647},
-        {"-99999999999", -2147483648},
-    };
-    for (const auto& [text, value] : cases) {
-        EXPECT_EQ(leadingInteger(text), value) << '"' << text << '"';
-    }
-}
-
 // A reading of a raw file written into the test's folder.
 struct Reading {
     RawDataResult result;
