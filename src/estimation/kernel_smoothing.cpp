@@ -177,13 +177,12 @@ void fitMonotoneCurve(std::span<float> values) {
 
 namespace {
 
-constexpr int32_t slotStride = limits::maxOptionsPerItem + 1;
-
 // The distinct option codes of one item as histogram slots; a response that
 // matches no code counts in the slot after them.
 struct ItemCodeSlots {
     std::array<uint8_t, 256> slotOfByte{};
     std::array<uint8_t, limits::maxOptionsPerItem> slotOfOption{};
+    int32_t numSlots = 0; // with the one for no match
 };
 
 ItemCodeSlots itemCodeSlots(std::span<const QVOptions> itemOptions) {
@@ -202,6 +201,7 @@ ItemCodeSlots itemCodeSlots(std::span<const QVOptions> itemOptions) {
         slots.slotOfByte[byte] =
             static_cast<uint8_t>(slotOfCode[byte] >= 0 ? slotOfCode[byte] : numSlots);
     }
+    slots.numSlots = numSlots + 1;
     return slots;
 }
 
@@ -274,8 +274,8 @@ void storeItemCurves(const KernelWeights& kernel, std::vector<int32_t>& observed
     }
 }
 
-// The binned shares of an item's options from its slot histogram (n x
-// slotStride counts, bin by bin) and the bin counts.
+// The binned shares of an item's options from its slot histogram (its slots'
+// counts bin after bin, binStride apart) and the bin counts.
 void sharesFromHistogram(const int32_t* histogram, std::size_t binStride,
                          const std::vector<int64_t>& binCounts, const ItemCodeSlots& slots,
                          int32_t numOptions, std::vector<int32_t>& shares) {
@@ -358,24 +358,35 @@ void smoothOptionCurves(std::span<const float> points, const KernelWeights& kern
             binOfSubject[s] = binIndex(normalScores[s], points);
             ++binCounts[binOfSubject[s]];
         }
-        const std::size_t binStride = static_cast<std::size_t>(numItems) * slotStride;
-        std::vector<int32_t> histogram(static_cast<std::size_t>(n) * binStride, 0);
+        // Each bin holds the slots of every item in turn; cellOfByte maps an
+        // item's response straight to its cell within the bin.
         std::vector<int32_t> usedItems;
+        std::vector<std::size_t> itemCell;
+        std::size_t binStride = 0;
         for (int32_t j = 0; j < numItems; ++j) {
             if (starts[j] >= 0) {
                 usedItems.push_back(j);
+                itemCell.push_back(binStride);
+                binStride += static_cast<std::size_t>(slots[j].numSlots);
             }
         }
+        std::vector<std::array<uint32_t, 256>> cellOfByte(usedItems.size());
+        for (std::size_t u = 0; u < usedItems.size(); ++u) {
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                cellOfByte[u][byte] =
+                    static_cast<uint32_t>(itemCell[u] + slots[usedItems[u]].slotOfByte[byte]);
+            }
+        }
+        std::vector<int32_t> histogram(static_cast<std::size_t>(n) * binStride, 0);
         for (int32_t s = 0; s < numSubjects; ++s) {
             const char* row = responses.subject(s);
             int32_t* binCells = histogram.data() + binOfSubject[s] * binStride;
-            for (const int32_t j : usedItems) {
-                ++binCells[j * slotStride +
-                           slots[j].slotOfByte[static_cast<unsigned char>(row[j])]];
+            for (std::size_t u = 0; u < usedItems.size(); ++u) {
+                ++binCells[cellOfByte[u][static_cast<unsigned char>(row[usedItems[u]])]];
             }
         }
-        for (const int32_t j : usedItems) {
-            finishItem(j, histogram.data() + static_cast<std::size_t>(j) * slotStride, binStride);
+        for (std::size_t u = 0; u < usedItems.size(); ++u) {
+            finishItem(usedItems[u], histogram.data() + itemCell[u], binStride);
         }
         return;
     }
@@ -394,7 +405,7 @@ void smoothOptionCurves(std::span<const float> points, const KernelWeights& kern
     }
     std::vector<unsigned char> column(numSubjects);
     std::vector<int32_t> binOfSubject(numSubjects);
-    std::vector<int32_t> histogram(static_cast<std::size_t>(n) * slotStride);
+    std::vector<int32_t> histogram;
     float gap = 1e20f;
     for (int32_t j = 0; j < numItems; ++j) {
         if (starts[j] < 0) {
@@ -416,12 +427,12 @@ void smoothOptionCurves(std::span<const float> points, const KernelWeights& kern
         for (int32_t i = 0; i < numSubjects; ++i) {
             binOfSubject[order[i]] = binOfRank[i];
         }
-        std::fill(histogram.begin(), histogram.end(), 0);
         const ItemCodeSlots& itemSlots = slots[j];
+        histogram.assign(static_cast<std::size_t>(n) * itemSlots.numSlots, 0);
         for (int32_t s = 0; s < numSubjects; ++s) {
-            ++histogram[binOfSubject[s] * slotStride + itemSlots.slotOfByte[column[s]]];
+            ++histogram[binOfSubject[s] * itemSlots.numSlots + itemSlots.slotOfByte[column[s]]];
         }
-        finishItem(j, histogram.data(), slotStride);
+        finishItem(j, histogram.data(), static_cast<std::size_t>(itemSlots.numSlots));
     }
     for (int32_t i = 0; i < numSubjects; ++i) {
         normalScores[order[i]] = rankNormalScore(i, numSubjects);

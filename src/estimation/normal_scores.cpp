@@ -1,9 +1,8 @@
 #include "estimation/normal_scores.h"
 
-#include "project/sorts.h"
-
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 float normalCdf(float x) {
     const double a = std::fabs(x);
@@ -81,10 +80,79 @@ UniformDeviateState& restScoreGeneratorState() {
     return state;
 }
 
+namespace {
+
+struct HeapEntry {
+    float key;
+    int32_t index;
+};
+
+// Puts t into the heap below position l (1-based, r the last position) as
+// the sift-down of indexSortFloat does: along the path of larger children,
+// each child larger than t moves up one level.
+void siftDown(HeapEntry* heap, int32_t l, int32_t r, HeapEntry t) {
+    int32_t i = l;
+    int32_t j = 2 * l;
+    while (j <= r) {
+        // The larger child without a branch the processor cannot predict.
+        j += static_cast<int32_t>((j < r) & (heap[j].key < heap[j + 1].key));
+        if (!(t.key < heap[j].key)) {
+            break;
+        }
+        heap[i] = heap[j];
+        i = j;
+        j = 2 * j;
+    }
+    heap[i] = t;
+}
+
+void heapSort(HeapEntry* heap, int32_t n) {
+    int32_t l = n / 2 + 1;
+    int32_t r = n;
+    while (n > 1) {
+        HeapEntry t;
+        if (l > 1) {
+            --l;
+            t = heap[l];
+        } else {
+            t = heap[r];
+            heap[r] = heap[1];
+            --r;
+            if (r == 1) {
+                heap[1] = t;
+                break;
+            }
+        }
+        siftDown(heap, l, r, t);
+    }
+}
+
+} // namespace
+
+// The heap sort of indexSortFloat, step for step, with each key held next to
+// its index: the same comparisons decide, so the order is the same, ties
+// included. Ranking sorts twice per item with rest scores, which makes this
+// the hot loop of the smoothing.
+void sortOrder(int32_t n, const float* values, int32_t* order) {
+    if (n <= 0) {
+        return;
+    }
+    // 1-based heap positions; entry 0 is not used, entry n + 1 only read.
+    std::vector<HeapEntry> entries(static_cast<std::size_t>(n) + 2, HeapEntry{0.0f, 0});
+    HeapEntry* heap = entries.data();
+    for (int32_t k = 1; k <= n; ++k) {
+        heap[k] = {values[k - 1], k - 1};
+    }
+    heapSort(heap, n);
+    for (int32_t k = 1; k <= n; ++k) {
+        order[k - 1] = heap[k].index;
+    }
+}
+
 void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
                          UniformDeviateState& state, float& gap) {
     const auto n = static_cast<int32_t>(scores.size());
-    indexSortFloat(n, scores.data(), order.data());
+    sortOrder(n, scores.data(), order.data());
     for (int32_t i = 1; i < n; ++i) {
         const float d = scores[order[i]] - scores[order[i - 1]];
         if (d > 0.0f && d < gap) {
@@ -108,7 +176,7 @@ void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int3
     }
     // Unchanged scores sort to the same order again.
     if (moved) {
-        indexSortFloat(n, scores.data(), order.data());
+        sortOrder(n, scores.data(), order.data());
     }
 }
 

@@ -35,7 +35,11 @@ float uniformDeviate(int32_t& seed, UniformDeviateState& state);
 UniformDeviateState& normalScoreGeneratorState();
 UniformDeviateState& restScoreGeneratorState();
 
-// Ranks the scores ascending with indexSortFloat and breaks ties at random:
+// Fills order with the ascending order of the values exactly as indexSortFloat
+// does, ties in the same order; faster for large n.
+void sortOrder(int32_t n, const float* values, int32_t* order);
+
+// Ranks the scores ascending (sortOrder) and breaks ties at random:
 // every later member of a run of equal scores moves by less than a twentieth
 // of the smallest positive gap (gap in: the smallest gap so far, 1e20 for a
 // fresh ranking; out: the smallest gap including these scores). The scores

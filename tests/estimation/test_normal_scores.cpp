@@ -1,4 +1,5 @@
 #include "estimation/normal_scores.h"
+#include "project/sorts.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,27 @@ TEST(UniformDeviate, NegativeSeedRestartsAndStatesAreIndependent) {
     seedA = -7;
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(uniformDeviate(seedA, first), drawn[i]) << i;
+    }
+}
+
+TEST(SortOrder, SameOrderAsIndexSortFloatTiesIncluded) {
+    std::mt19937 random(5);
+    std::vector<int32_t> sizes = {0, 1, 2, 3, 4, 5, 7, 8, 16, 31, 100, 257, 5000};
+    for (const int32_t n : sizes) {
+        for (const int32_t distinct : {1, 2, 5, 1000}) {
+            std::vector<float> values(n);
+            for (float& value : values) {
+                value = static_cast<float>(random() % distinct) * 0.5f;
+            }
+            if (n > 3) {
+                values[n / 2] = std::nanf("");
+            }
+            std::vector<int32_t> expected(n, -1);
+            std::vector<int32_t> actual(n, -2);
+            indexSortFloat(n, values.data(), expected.data());
+            sortOrder(n, values.data(), actual.data());
+            EXPECT_EQ(actual, expected) << n << " " << distinct;
+        }
     }
 }
 

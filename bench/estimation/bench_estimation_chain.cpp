@@ -1,0 +1,295 @@
+// The whole curve estimation chain on generated data, timed against two
+// baselines measured in the same run: B1, one pass over the in-memory
+// response matrix summing each subject's chosen weights, and B2, one
+// indexSortFloat of the N scores. Counters:
+//   B1_ms, B2_ms, chain_ms  the times (best of a few runs for B1 and B2);
+//   of_target               chain time over its target bound (at most 1 meets it):
+//                           10 B1 without rest scores, 2 (B1 + items B2) with rest
+//                           scores and whole weights, 2 (B1 + items (B1 + B2)) with
+//                           fractional weights;
+//   peak_of_matrix          the response matrix plus the most the chain adds to the
+//                           resident memory, over the response matrix.
+
+#include "estimation/arc_length.h"
+#include "estimation/curve_support.h"
+#include "estimation/expected_score.h"
+#include "estimation/kernel_smoothing.h"
+#include "estimation/logistic_quadratic.h"
+#include "estimation/normal_scores.h"
+#include "estimation/response_matrix.h"
+#include "estimation/three_pl.h"
+#include "project/sorts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GeneratedProject {
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+    ResponseMatrix responses;
+};
+
+// Subjects of normal trait answering items of 4 or 5 options: the first
+// option more likely with the trait, a few omits. Whole weights make
+// multiple-choice items (1 for the first option), fractional ones scale
+// items with weights 0.37 k.
+GeneratedProject generateProject(int32_t numSubjects, int32_t numItems, bool fractional) {
+    GeneratedProject project;
+    std::mt19937 random(20261215);
+    std::normal_distribution<double> normal;
+    std::uniform_real_distribution<double> uniform;
+    std::vector<double> difficulty(numItems);
+    for (int32_t j = 0; j < numItems; ++j) {
+        QVItems item;
+        item.itemType = fractional ? 'S' : 'M';
+        item.numItemOptions = 4 + j % 2;
+        item.correctOption = 0;
+        for (int32_t k = 0; k < item.numItemOptions; ++k) {
+            item.itemOptionIndex[k] = static_cast<int32_t>(project.options.size());
+            QVOptions option;
+            option.optionCode = static_cast<char>('A' + k);
+            option.weight = fractional ? 0.37f * static_cast<float>(item.numItemOptions - k)
+                                       : (k == 0 ? 1.0f : 0.0f);
+            project.options.push_back(option);
+        }
+        project.items.push_back(item);
+        difficulty[j] = normal(random);
+    }
+    std::vector<char> bytes(static_cast<std::size_t>(numSubjects) * numItems);
+    for (int32_t s = 0; s < numSubjects; ++s) {
+        const double trait = normal(random);
+        for (int32_t j = 0; j < numItems; ++j) {
+            const double right = 0.2 + 0.8 / (1.0 + std::exp(-1.7 * (trait - difficulty[j])));
+            const double draw = uniform(random);
+            char response = 'A';
+            if (draw < 0.02) {
+                response = '.';
+            } else if (draw >= right) {
+                response =
+                    static_cast<char>('B' + random() % (project.items[j].numItemOptions - 1));
+            }
+            bytes[static_cast<std::size_t>(s) * numItems + j] = response;
+        }
+    }
+    project.responses = ResponseMatrix(numSubjects, numItems, std::move(bytes));
+    return project;
+}
+
+// B1: each subject's sum of the chosen options' weights, one pass.
+void sumChosenWeights(const GeneratedProject& project, std::vector<float>& scores) {
+    const int32_t numItems = project.responses.numItems();
+    std::vector<std::array<float, 256>> weightOfByte(numItems);
+    int32_t first = 0;
+    for (int32_t j = 0; j < numItems; ++j) {
+        weightOfByte[j].fill(0.0f);
+        for (int32_t k = 0; k < project.items[j].numItemOptions; ++k) {
+            const QVOptions& option = project.options[first + k];
+            weightOfByte[j][static_cast<unsigned char>(option.optionCode)] = option.weight;
+        }
+        first += project.items[j].numItemOptions;
+    }
+    for (int32_t s = 0; s < project.responses.numSubjects(); ++s) {
+        const char* row = project.responses.subject(s);
+        float sum = 0.0f;
+        for (int32_t j = 0; j < numItems; ++j) {
+            sum += weightOfByte[j][static_cast<unsigned char>(row[j])];
+        }
+        scores[s] = sum;
+    }
+}
+
+// The estimation chain as the Analyze step runs it, from the scores to the
+// test information.
+void runChain(GeneratedProject& project, bool restScores) {
+    const int32_t numSubjects = project.responses.numSubjects();
+    const int32_t numPoints = 51;
+    const float limit = numSubjects > 10000 ? 3.5f : 3.0f;
+    const float smoothing =
+        std::floor(100.0f * 1.1f * std::pow(static_cast<float>(numSubjects), -0.2f)) / 100.0f;
+    std::vector<float> points(numPoints);
+    for (int32_t i = 0; i < numPoints; ++i) {
+        points[i] = static_cast<float>(i) * (2.0f * limit / (numPoints - 1)) - limit;
+    }
+    std::vector<float> scores(numSubjects);
+    computeMatrixScores(project.responses, project.items, project.options, -1, scores);
+    std::vector<int32_t> order(numSubjects);
+    std::vector<float> normalScores(numSubjects);
+    assignNormalScores(scores, order, normalScores);
+    benchmark::DoNotOptimize(scoreReferenceValues(scores, order));
+    const KernelWeights kernel = computeKernelWeights(smoothing, points, numSubjects);
+    smoothOptionCurves(points, kernel, scores, order, normalScores, project.items, project.options,
+                       project.responses, {.restScores = restScores, .monotone = true});
+    computeCurveStandardErrors(kernel, project.items, project.options);
+    ExpectedScoreCurves curves;
+    benchmark::DoNotOptimize(computeExpectedScore(points, project.items, project.options, curves));
+    benchmark::DoNotOptimize(computeArcLength(points, project.items, project.options));
+    std::vector<float> scoreValues(numPoints);
+    for (int32_t i = 0; i < numPoints; ++i) {
+        scoreValues[i] = static_cast<float>(curves.expected[i]) / 1000.0f;
+    }
+    const ScoreMoments moments = expectedScoreMoments(scoreValues, curves.density);
+    const std::vector<int32_t> starts = itemOptionStarts(project.items, project.options.size());
+    for (std::size_t j = 0; j < project.items.size(); ++j) {
+        const QVItems& item = project.items[j];
+        fitLogisticQuadratic(item.numItemOptions, starts[j], item.itemType, item.correctOption,
+                             project.options, points, 0, 0.0f, 1.0f);
+        fitLogisticQuadratic(item.numItemOptions, starts[j], item.itemType, item.correctOption,
+                             project.options, scoreValues, 3, moments.mean, moments.sd);
+        if (item.itemType == 'M') {
+            fitThreePLApproximation(static_cast<int32_t>(j), project.items, project.options,
+                                    points);
+        }
+    }
+    benchmark::DoNotOptimize(computeTestInformation(project.items, project.options, points, 0));
+    benchmark::DoNotOptimize(
+        computeTestInformation(project.items, project.options, scoreValues, 3));
+}
+
+template <typename Work> double bestSeconds(int32_t runs, Work work) {
+    double best = 1e30;
+    for (int32_t run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count());
+    }
+    return best;
+}
+
+// Resident memory in bytes from /proc/self/status ("VmRSS" or "VmHWM").
+double residentBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) * 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Starts the peak resident memory afresh at the current size.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Baselines {
+    double b1 = 0.0;
+    double b2 = 0.0;
+};
+
+Baselines measureBaselines(const GeneratedProject& project) {
+    const int32_t numSubjects = project.responses.numSubjects();
+    std::vector<float> scores(numSubjects);
+    Baselines baselines;
+    baselines.b1 = bestSeconds(5, [&] {
+        sumChosenWeights(project, scores);
+        benchmark::DoNotOptimize(scores.data());
+    });
+    std::vector<int32_t> order(numSubjects);
+    baselines.b2 = bestSeconds(5, [&] {
+        indexSortFloat(numSubjects, scores.data(), order.data());
+        benchmark::DoNotOptimize(order.data());
+    });
+    return baselines;
+}
+
+void BM_B1_SumChosenWeights(benchmark::State& state) {
+    const GeneratedProject project = generateProject(static_cast<int32_t>(state.range(0)),
+                                                     static_cast<int32_t>(state.range(1)), false);
+    std::vector<float> scores(project.responses.numSubjects());
+    for (auto _ : state) {
+        sumChosenWeights(project, scores);
+        benchmark::DoNotOptimize(scores.data());
+    }
+}
+
+void BM_B2_IndexSortFloat(benchmark::State& state) {
+    const GeneratedProject project = generateProject(static_cast<int32_t>(state.range(0)),
+                                                     static_cast<int32_t>(state.range(1)), false);
+    const int32_t numSubjects = project.responses.numSubjects();
+    std::vector<float> scores(numSubjects);
+    sumChosenWeights(project, scores);
+    std::vector<int32_t> order(numSubjects);
+    for (auto _ : state) {
+        indexSortFloat(numSubjects, scores.data(), order.data());
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+// range(2): 0 whole weights, 1 fractional weights; range(3): 1 rest scores.
+void BM_EstimationChain(benchmark::State& state) {
+    const auto numSubjects = static_cast<int32_t>(state.range(0));
+    const auto numItems = static_cast<int32_t>(state.range(1));
+    const bool fractional = state.range(2) != 0;
+    const bool restScores = state.range(3) != 0;
+    // The chain rewrites only the item and option records, so every run can
+    // use the same project.
+    GeneratedProject project = generateProject(numSubjects, numItems, fractional);
+    const Baselines baselines = measureBaselines(project);
+
+    double chainSeconds = 0.0;
+    double added = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double residentAtStart = residentBytes("VmRSS");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        runChain(project, restScores);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        chainSeconds += elapsed.count();
+        state.PauseTiming();
+        added = std::max(added, residentBytes("VmHWM") - residentAtStart);
+        state.ResumeTiming();
+    }
+    chainSeconds /= static_cast<double>(state.iterations());
+
+    double bound = 10.0 * baselines.b1;
+    if (restScores) {
+        bound = fractional ? 2.0 * (baselines.b1 + numItems * (baselines.b1 + baselines.b2))
+                           : 2.0 * (baselines.b1 + numItems * baselines.b2);
+    }
+    const double matrixBytes = static_cast<double>(numSubjects) * numItems;
+    state.counters["B1_ms"] = baselines.b1 * 1e3;
+    state.counters["B2_ms"] = baselines.b2 * 1e3;
+    state.counters["chain_ms"] = chainSeconds * 1e3;
+    state.counters["of_target"] = chainSeconds / bound;
+    state.counters["peak_of_matrix"] = (matrixBytes + added) / matrixBytes;
+}
+
+void chainArguments(benchmark::internal::Benchmark* benchmark) {
+    for (const auto& [subjects, items] : {std::pair{20000, 60}, std::pair{100000, 400}}) {
+        for (const int fractional : {0, 1}) {
+            for (const int rest : {0, 1}) {
+                benchmark->Args({subjects, items, fractional, rest});
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_B1_SumChosenWeights)
+    ->Args({20000, 60})
+    ->Args({100000, 400})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_B2_IndexSortFloat)
+    ->Args({20000, 60})
+    ->Args({100000, 400})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EstimationChain)
+    ->Apply(chainArguments)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
