@@ -519,6 +519,26 @@ TEST_F(NewStepTest, UnopenableFilesAndCancels) {
     EXPECT_FALSE(std::filesystem::exists(file("ok.qv.part")));
 }
 
+TEST_F(NewStepTest, CloseBoxGoesOnWithWhatTheFormsHeld) {
+    // The close box takes nothing from the boxes: the first title stays the
+    // proposed one, and the format form's members are still empty, so the
+    // item count is 0. A file of two lines leaves three preview boxes empty.
+    writeFile(file("two.dat"), "ab\nba\n");
+    clickNew();
+    ui.expectFileDialog("NewFile").choose(file("two.dat"));
+    ui.expectForm("NewFileDialog1").type("TitleText1", "typed").closeBox();
+    ui.expectForm("NewFileDialog2")
+        .expectText("Line0Text", "ab")
+        .expectText("Line1Text", "ba")
+        .expectText("Line2Text", "")
+        .expectText("Line4Text", "")
+        .closeBox();
+    ui.expectMessage("Error").expectText("Number of items is not positive");
+    runNewStep();
+    EXPECT_EQ(programState().title1, "two data");
+    EXPECT_FALSE(std::filesystem::exists(file("two.exo")));
+}
+
 TEST_F(NewStepTest, FormsKeepTheirMembersBetweenSteps) {
     writeFile(file("one.dat"), "ab\nba\naa\n");
     Answers a = typed("2");
