@@ -72,7 +72,6 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     const int32_t numItems = request.numItems;
     const int32_t numLabelChars = request.numLabelChars;
     const auto selectionCount = static_cast<int32_t>(request.selectionIndices.size());
-    const int32_t itemFieldCount = numItems + selectionCount;
 
     if (numItems < 0 || numLabelChars < 0) {
         return dataError("The number of items or of label characters is negative.");
@@ -85,6 +84,10 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     }
     if (numItems > limits::maxItems || selectionCount > limits::maxSelectionItems) {
         return dataError("There are more items or selection items than a project can hold.");
+    }
+    const int32_t itemFieldCount = numItems + selectionCount;
+    if (itemFieldCount == 0) {
+        return dataError("There are no items to read.");
     }
     for (int32_t k = 0; k < selectionCount; ++k) {
         int32_t index = request.selectionIndices[k];
@@ -99,8 +102,8 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     }
 
     const int32_t fieldCount = numLabelChars + itemFieldCount;
-    // The field table grows with the key record: a layout of the most items,
-    // selection items and label characters fits.
+    // The field table holds whatever the limits on items, selection items
+    // and label characters allow.
     std::vector<Field> fields;
     std::string line;
 

@@ -309,6 +309,7 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
          "The number of items or of label characters is negative."},
         {"label characters beyond the first line", "abc\n", layout(1, 300),
          "There are more label characters than the 299 characters of a record's first line."},
+        {"no items", "abc\n", layout(0, 0), "There are no items to read."},
         {"more items than a project holds", "abc\n", layout(401, 0),
          "There are more items or selection items than a project can hold."},
         {"selection index beyond the items", "abc\n", selectionBeyondItems,
