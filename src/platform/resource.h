@@ -42,7 +42,7 @@ struct ControlResource {
     bool multiLine = false;
     bool verticalScroll = false;
     bool wantReturn = false; // Enter starts a new line instead of pressing the default button
-    bool centred = false;
+    bool centred = false;    // text boxes and labels
     bool border = false;
 
     // Labels.

@@ -135,6 +135,20 @@ QString menuText(const MenuItemResource& item) {
     return toQString(item.text);
 }
 
+// The substitute fonts are wider than the ones the dialog units were laid out for: a one-line
+// caption that would be cut grows to the right (or both ways when centred) instead.
+void fitText(QWidget& widget, const ControlResource& resource) {
+    const int needed = widget.sizeHint().width();
+    QRect place = widget.geometry();
+    if (needed <= place.width())
+        return;
+    const int extra = needed - place.width();
+    if (resource.centred)
+        place.setLeft(std::max(place.left() - extra / 2, 0));
+    place.setWidth(needed);
+    widget.setGeometry(place);
+}
+
 } // namespace
 
 QtFormPeer::QtFormPeer(Form& form, QWidget* parentWindow, bool modeless)
@@ -177,6 +191,8 @@ QtFormPeer::QtFormPeer(Form& form, QWidget* parentWindow, bool modeless)
     window_->setWindowTitle(toQString(resource.caption));
     window_->setFont(font_);
     client_->setMinimumSize(clientSize);
+    if (modeless) // the window itself takes the focus, not the first of its boxes
+        client_->setFocusPolicy(Qt::StrongFocus);
     if (!resource.sizeable)
         client_->setFixedSize(clientSize);
 
@@ -332,7 +348,7 @@ void QtFormPeer::buildControl(Control& control) {
     case ControlKind::Label: {
         auto* label = new QLabel(client_);
         label->setWordWrap(resource.wordWrap);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAlignment((resource.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         widget = label;
         break;
     }
@@ -445,11 +461,15 @@ void QtFormPeer::refresh(Control& control) {
         }
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(text);
+        if (!control.resource().wordWrap)
+            fitText(*widget, control.resource());
     } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
         check->setText(text);
+        fitText(*widget, control.resource());
         check->setChecked(static_cast<CheckBox&>(control).checked());
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
         option->setText(text);
+        fitText(*widget, control.resource());
         option->setChecked(static_cast<OptionButton&>(control).checked());
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         button->setText(text);

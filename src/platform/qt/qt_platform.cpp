@@ -161,6 +161,8 @@ void QtPlatform::showModeless(Form& form) {
     QWidget* window = peer->window();
     impl_->shown[&form] = std::move(peer);
     window->show();
+    if (auto* client = window->findChild<QWidget*>("ClientArea"))
+        client->setFocus();
 }
 
 void QtPlatform::closeModeless(Form& form) {
