@@ -120,7 +120,7 @@ TEST_F(QtForms, DialogFilledAndConfirmedThroughItsWidgets) {
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         QTest::mouseClick(child<QPushButton>("cb_Help"), Qt::LeftButton);
-        later([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+        later([] { QTest::keyClick(child<QLineEdit>("NameBox"), Qt::Key_Return); });
     });
     EXPECT_TRUE(dialog.create(nullptr));
 

@@ -135,6 +135,28 @@ QString menuText(const MenuItemResource& item) {
     return toQString(item.text);
 }
 
+// Enter in a multi-line box that does not want it presses the default button, as elsewhere.
+class EnterPressesDefault : public QObject {
+public:
+    EnterPressesDefault(QtFormPeer& peer, QObject* parent) : QObject(parent), peer_(peer) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                peer_.form().pressEnter();
+                peer_.finishIfEnded();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QtFormPeer& peer_;
+};
+
 // The substitute fonts are wider than the ones the dialog units were laid out for: a one-line
 // caption that would be cut grows to the right (or both ways when centred) instead.
 void fitText(QWidget& widget, const ControlResource& resource) {
@@ -318,6 +340,8 @@ void QtFormPeer::buildControl(Control& control) {
             edit->setFrameShape(resource.border || resource.verticalScroll ? QFrame::StyledPanel
                                                                            : QFrame::NoFrame);
             edit->setTabChangesFocus(true);
+            if (!resource.wantReturn && !edit->isReadOnly())
+                edit->installEventFilter(new EnterPressesDefault(*this, edit));
             QObject::connect(edit, &QTextEdit::textChanged, edit, [this, edit, &box] {
                 if (updating_)
                     return;
