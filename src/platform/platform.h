@@ -13,8 +13,9 @@ class Form;
 class Timer;
 
 // One implementation of the window system, chosen at start-up: the Qt one for the program,
-// the scripted one for tests. Program code never calls it directly; it goes through Form,
-// MessageBox, FileDialog, PrintDialog, Timer, the canvases and runMessageLoop.
+// the scripted one for tests. Program code calls it only to make canvases
+// (platform().createBitmapCanvas, createPrinterCanvas); the rest goes through Form,
+// MessageBox, FileDialog, PrintDialog, Timer and runMessageLoop.
 class Platform {
 public:
     virtual ~Platform() = default;
