@@ -67,8 +67,13 @@ bool solvePackedSymmetric(int32_t size, std::span<float> packed, std::span<float
         pivotMagnitude = 0.0f;
         for (int32_t row = k + 1; row < size; ++row) {
             const float factor = -pivotRow[row];
+            // Along a row of the upper triangle the packed index grows by c + 1.
+            std::size_t target = packedIndex(row, row);
+            std::size_t source = packedIndex(k, row);
             for (int32_t c = row; c < size; ++c) {
-                a(row, c) = a(row, c) + factor * a(k, c);
+                packed[target] = packed[target] + factor * packed[source];
+                target += static_cast<std::size_t>(c) + 1;
+                source += static_cast<std::size_t>(c) + 1;
             }
             if (std::fabs(a(row, row)) > pivotMagnitude) {
                 pivotMagnitude = std::fabs(a(row, row));
@@ -109,16 +114,6 @@ NormalEquations buildNormalEquations(std::span<const QVOptions> itemOptions,
     NormalEquations equations;
     equations.matrix.assign(static_cast<std::size_t>(size) * (size + 1) / 2, 0.0f);
     equations.rightSide.assign(size, 0.0f);
-    auto add = [&equations](int32_t row, int32_t column, float value) {
-        if (row <= column) {
-            equations.matrix[packedIndex(row, column)] += value;
-        }
-    };
-    auto subtract = [&equations](int32_t row, int32_t column, float value) {
-        if (row <= column) {
-            equations.matrix[packedIndex(row, column)] -= value;
-        }
-    };
     std::array<float, limits::maxOptionsPerItem> p{};
     for (std::size_t j = 0; j < xValues.size(); ++j) {
         int32_t modal = 0;
@@ -139,13 +134,22 @@ NormalEquations buildNormalEquations(std::span<const QVOptions> itemOptions,
             }
             const float w = p[k] * (1.0f - p[k]);
             const float y = std::log(p[k] / p[modal]);
+            // Each element of the upper triangle gets at most one term of an
+            // observation, so the terms can be added in any order.
+            std::array<std::array<float, 3>, 3> term{};
             for (int32_t a = 0; a < 3; ++a) {
                 for (int32_t b = 0; b < 3; ++b) {
-                    const float value = w * (u[a] * u[b]);
-                    add(a * n + k, b * n + k, value);
-                    add(a * n + modal, b * n + modal, value);
-                    subtract(a * n + k, b * n + modal, value);
-                    subtract(a * n + modal, b * n + k, value);
+                    term[a][b] = w * (u[a] * u[b]);
+                }
+            }
+            std::vector<float>& matrix = equations.matrix;
+            for (int32_t a = 0; a < 3; ++a) {
+                for (int32_t b = a; b < 3; ++b) {
+                    matrix[packedIndex(a * n + k, b * n + k)] += term[a][b];
+                    matrix[packedIndex(a * n + modal, b * n + modal)] += term[a][b];
+                }
+                for (int32_t b = 0; b < 3; ++b) {
+                    matrix[packedIndex(a * n + k, b * n + modal)] -= term[a][b];
                 }
                 equations.rightSide[a * n + k] += w * y * u[a];
                 equations.rightSide[a * n + modal] -= w * y * u[a];
@@ -185,9 +189,10 @@ bool fitLogisticQuadratic(int32_t optionCount, int32_t firstOption, char itemTyp
 
     bool ridgeAdded = false;
     int32_t solves = 0;
+    std::vector<float> matrix;
     std::vector<float> solution;
     for (;;) {
-        std::vector<float> matrix = saved.matrix;
+        matrix = saved.matrix;
         solution = saved.rightSide;
         if (!solvePackedSymmetric(size, matrix, solution)) {
             if (ridgeAdded) {
