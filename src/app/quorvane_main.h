@@ -69,7 +69,7 @@ public:
     // has then been shown.
     std::optional<OpenedProject> openProject(OpenProjectStep step);
 
-    // errorBox with this text; the step ends or goes on as its Part says.
+    // errorBox with this text; whether the step then ends is up to the step.
     void showError(const std::string& text);
     // finishedBox with this text.
     void showFinished(const std::string& text);
