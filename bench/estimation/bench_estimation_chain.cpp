@@ -2,7 +2,7 @@
 // baselines measured in the same run: B1, one pass over the in-memory
 // response matrix summing each subject's chosen weights, and B2, one
 // indexSortFloat of the N scores. Counters:
-//   B1_ms, B2_ms, chain_ms  the times (best of a few runs for B1 and B2);
+//   B1_ms, B2_ms, chain_ms  the best times of a few runs (the machine may be shared);
 //   of_target               chain time over its target bound (at most 1 meets it):
 //                           10 B1 without rest scores, 2 (B1 + items B2) with rest
 //                           scores and whole weights, 2 (B1 + items (B1 + B2)) with
@@ -238,7 +238,7 @@ void BM_EstimationChain(benchmark::State& state) {
     GeneratedProject project = generateProject(numSubjects, numItems, fractional);
     const Baselines baselines = measureBaselines(project);
 
-    double chainSeconds = 0.0;
+    double chainSeconds = 1e30;
     double added = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -248,12 +248,11 @@ void BM_EstimationChain(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         runChain(project, restScores);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        chainSeconds += elapsed.count();
+        chainSeconds = std::min(chainSeconds, elapsed.count());
         state.PauseTiming();
         added = std::max(added, residentBytes("VmHWM") - residentAtStart);
         state.ResumeTiming();
     }
-    chainSeconds /= static_cast<double>(state.iterations());
 
     double bound = 10.0 * baselines.b1;
     if (restScores) {
@@ -268,12 +267,10 @@ void BM_EstimationChain(benchmark::State& state) {
     state.counters["peak_of_matrix"] = (matrixBytes + added) / matrixBytes;
 }
 
-void chainArguments(benchmark::internal::Benchmark* benchmark) {
-    for (const auto& [subjects, items] : {std::pair{20000, 60}, std::pair{100000, 400}}) {
-        for (const int fractional : {0, 1}) {
-            for (const int rest : {0, 1}) {
-                benchmark->Args({subjects, items, fractional, rest});
-            }
+void chainVariants(benchmark::internal::Benchmark* benchmark, int64_t subjects, int64_t items) {
+    for (const int64_t fractional : {0, 1}) {
+        for (const int64_t rest : {0, 1}) {
+            benchmark->Args({subjects, items, fractional, rest});
         }
     }
 }
@@ -287,7 +284,12 @@ BENCHMARK(BM_B2_IndexSortFloat)
     ->Args({100000, 400})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstimationChain)
-    ->Apply(chainArguments)
+    ->Apply([](benchmark::internal::Benchmark* b) { chainVariants(b, 20000, 60); })
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_EstimationChain)
+    ->Apply([](benchmark::internal::Benchmark* b) { chainVariants(b, 100000, 400); })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

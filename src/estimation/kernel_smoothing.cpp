@@ -358,31 +358,30 @@ void smoothOptionCurves(std::span<const float> points, const KernelWeights& kern
             binOfSubject[s] = binIndex(normalScores[s], points);
             ++binCounts[binOfSubject[s]];
         }
-        // Each bin holds the slots of every item in turn; cellOfByte maps an
-        // item's response straight to its cell within the bin.
+        // Each bin holds the slots of every item in turn; the items' slot
+        // tables stand side by side so that the pass reads them from cache.
         std::vector<int32_t> usedItems;
-        std::vector<std::size_t> itemCell;
+        std::vector<uint32_t> itemCell;
         std::size_t binStride = 0;
         for (int32_t j = 0; j < numItems; ++j) {
             if (starts[j] >= 0) {
                 usedItems.push_back(j);
-                itemCell.push_back(binStride);
+                itemCell.push_back(static_cast<uint32_t>(binStride));
                 binStride += static_cast<std::size_t>(slots[j].numSlots);
             }
         }
-        std::vector<std::array<uint32_t, 256>> cellOfByte(usedItems.size());
+        std::vector<uint8_t> slotOfByte(usedItems.size() * 256);
         for (std::size_t u = 0; u < usedItems.size(); ++u) {
-            for (std::size_t byte = 0; byte < 256; ++byte) {
-                cellOfByte[u][byte] =
-                    static_cast<uint32_t>(itemCell[u] + slots[usedItems[u]].slotOfByte[byte]);
-            }
+            std::copy(slots[usedItems[u]].slotOfByte.begin(), slots[usedItems[u]].slotOfByte.end(),
+                      slotOfByte.begin() + static_cast<std::ptrdiff_t>(u * 256));
         }
         std::vector<int32_t> histogram(static_cast<std::size_t>(n) * binStride, 0);
         for (int32_t s = 0; s < numSubjects; ++s) {
             const char* row = responses.subject(s);
             int32_t* binCells = histogram.data() + binOfSubject[s] * binStride;
-            for (std::size_t u = 0; u < usedItems.size(); ++u) {
-                ++binCells[cellOfByte[u][static_cast<unsigned char>(row[usedItems[u]])]];
+            const uint8_t* itemSlots = slotOfByte.data();
+            for (std::size_t u = 0; u < usedItems.size(); ++u, itemSlots += 256) {
+                ++binCells[itemCell[u] + itemSlots[static_cast<unsigned char>(row[usedItems[u]])]];
             }
         }
         for (std::size_t u = 0; u < usedItems.size(); ++u) {
