@@ -470,6 +470,25 @@ TEST_F(EditStep, FormulaScoreAndReversedWeights) {
     EXPECT_EQ(reread->weights(2), project.weights(2));
 }
 
+TEST_F(EditStep, ItemDialogClosedByItsCloseBoxStillReversesACheckedItem) {
+    startEdit(qvFile);
+    nextEdit("Items");
+    ui.expectForm("NewEditItem").type("NewEditItemText", "3").click("cb_OK");
+    ui.expectForm("ItemDialog")
+        .type("LabelBox", "New")
+        .choose("MCOption")
+        .check("ReverseWtChkBox", true)
+        .closeBox();
+    ui.expectForm("NewEditItem").menu("Quit");
+    quitEditing();
+    runEdit();
+
+    Project expected = project;
+    expected.options[7].weight = 2;
+    expected.options[8].weight = 2.0f / 3;
+    expectRewrittenAs(expected);
+}
+
 TEST_F(EditStep, NavigationWrapsAndLeavesOnMinusOne) {
     startEdit(qvFile);
     nextEdit("Items");
