@@ -16,12 +16,10 @@ constexpr int32_t numSubjects = 100000;
 constexpr int32_t numItems = 400;
 
 // A raw file of 100,000 subjects answering 400 five-option items, one line
-// each, made once per run in the temporary folder.
-const std::filesystem::path& rawFile() {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path file =
-            std::filesystem::temp_directory_path() / "quorvane_bench_raw_data.dat";
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+// each, made once per run in the temporary folder and removed at exit.
+struct GeneratedRawFile {
+    GeneratedRawFile() {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
         std::mt19937 random(400);
         std::string line(numItems, 'a');
         for (int32_t i = 0; i < numItems; ++i) {
@@ -35,9 +33,18 @@ const std::filesystem::path& rawFile() {
             }
             out << line << '\n';
         }
-        return file;
-    }();
-    return path;
+    }
+    ~GeneratedRawFile() { std::filesystem::remove(path); }
+    GeneratedRawFile(const GeneratedRawFile&) = delete;
+    GeneratedRawFile& operator=(const GeneratedRawFile&) = delete;
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "quorvane_bench_raw_data.dat";
+};
+
+const std::filesystem::path& rawFile() {
+    static const GeneratedRawFile file;
+    return file.path;
 }
 
 std::vector<char> readWholeFile(const std::filesystem::path& file) {
