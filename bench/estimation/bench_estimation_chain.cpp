@@ -2,7 +2,7 @@
 // baselines measured in the same run: B1, one pass over the in-memory
 // response matrix summing each subject's chosen weights, and B2, one
 // indexSortFloat of the N scores. Counters:
-//   B1_ms, B2_ms, chain_ms  the best times of a few runs (the machine may be shared);
+//   B1_ms, B2_ms, chain_ms  the best processor times of a few runs;
 //   of_target               chain time over its target bound (at most 1 meets it):
 //                           10 B1 without rest scores, 2 (B1 + items B2) with rest
 //                           scores and whole weights, 2 (B1 + items (B1 + B2)) with
@@ -24,11 +24,11 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -155,13 +155,21 @@ void runChain(GeneratedProject& project, bool restScores) {
         computeTestInformation(project.items, project.options, scoreValues, 3));
 }
 
+// Processor time of this thread: the machine may be shared, and waiting for
+// a processor is no part of what is measured.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 template <typename Work> double bestSeconds(int32_t runs, Work work) {
     double best = 1e30;
     for (int32_t run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         work();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count());
+        const double elapsed = threadSeconds() - start;
+        best = std::min(best, elapsed);
     }
     return best;
 }
@@ -245,10 +253,10 @@ void BM_EstimationChain(benchmark::State& state) {
         resetPeakMemory();
         const double residentAtStart = residentBytes("VmRSS");
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         runChain(project, restScores);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        chainSeconds = std::min(chainSeconds, elapsed.count());
+        const double elapsed = threadSeconds() - start;
+        chainSeconds = std::min(chainSeconds, elapsed);
         state.PauseTiming();
         added = std::max(added, residentBytes("VmHWM") - residentAtStart);
         state.ResumeTiming();
@@ -286,12 +294,10 @@ BENCHMARK(BM_B2_IndexSortFloat)
 BENCHMARK(BM_EstimationChain)
     ->Apply([](benchmark::internal::Benchmark* b) { chainVariants(b, 20000, 60); })
     ->Iterations(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstimationChain)
     ->Apply([](benchmark::internal::Benchmark* b) { chainVariants(b, 100000, 400); })
     ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
