@@ -5,30 +5,35 @@
 
 OptionLogTerms::OptionLogTerms(const std::vector<QVOptions>& options, int32_t numEvalPoints,
                                int32_t numSubjects)
-    : points(numEvalPoints),
-      terms(options.size() * static_cast<std::size_t>(std::max(numEvalPoints, 0))) {
+    : points(std::max(numEvalPoints, 0)), terms(options.size() * static_cast<std::size_t>(points)) {
     const float floorTerm =
         static_cast<float>(1000.0 * std::log10(1.0 / (2.0 * static_cast<double>(numSubjects))));
-    for (std::size_t k = 0; k < options.size(); ++k) {
+    double* term = terms.data();
+    for (const QVOptions& option : options) {
         for (int32_t j = 0; j < points; ++j) {
-            const int32_t v = options[k].optionCurve[static_cast<std::size_t>(j)];
-            terms[k * static_cast<std::size_t>(points) + static_cast<std::size_t>(j)] =
-                v > 0 ? 1000.0 * std::log10(v / 1000.0) : floorTerm;
+            const int32_t v = option.optionCurve[static_cast<std::size_t>(j)];
+            *term++ = v > 0 ? 1000.0 * std::log10(v / 1000.0) : floorTerm;
         }
     }
 }
 
 namespace {
 
-// The running sum is held in whole thousandths: each addition drops the
-// fraction of the new total.
-int32_t logLikelihood(int32_t point, const std::vector<std::size_t>& chosen,
-                      const OptionLogTerms& logTerms) {
-    int32_t total = 0;
+// The log-likelihood at every point: the chosen options' terms added item by
+// item, the running sum held in whole thousandths (each addition drops the
+// fraction of the new total). All points at once, so that the sums of the
+// points proceed side by side over each option's row of terms.
+void logLikelihoods(const std::vector<std::size_t>& chosen, const OptionLogTerms& logTerms,
+                    std::vector<int32_t>& totals) {
+    const auto n = static_cast<std::size_t>(logTerms.numEvalPoints());
+    totals.assign(n, 0);
+    int32_t* total = totals.data();
     for (std::size_t option : chosen) {
-        total = static_cast<int32_t>(std::trunc(total + logTerms.term(option, point)));
+        const double* terms = logTerms.row(option);
+        for (std::size_t j = 0; j < n; ++j) {
+            total[j] = static_cast<int32_t>(total[j] + terms[j]);
+        }
     }
-    return total;
 }
 
 } // namespace
@@ -51,9 +56,12 @@ int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
         firstOption += count;
     }
 
+    std::vector<int32_t> likelihood;
+    logLikelihoods(chosen, logTerms, likelihood);
+    auto logLikelihood = [&](int32_t point) { return likelihood[static_cast<std::size_t>(point)]; };
     start = std::clamp(start, 0, n - 1);
     int32_t best = start;
-    int32_t bestValue = logLikelihood(start, chosen, logTerms);
+    int32_t bestValue = logLikelihood(start);
     int32_t limit = bestValue - 100;
     int32_t up = start;
     int32_t down = start;
@@ -66,7 +74,7 @@ int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
             return best;
         }
         if (goUp) {
-            upValue = logLikelihood(++up, chosen, logTerms);
+            upValue = logLikelihood(++up);
             if (upValue > bestValue) {
                 best = up;
                 bestValue = upValue;
@@ -74,7 +82,7 @@ int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
             }
         }
         if (goDown) {
-            downValue = logLikelihood(--down, chosen, logTerms);
+            downValue = logLikelihood(--down);
             if (downValue > bestValue) {
                 best = down;
                 bestValue = downValue;

@@ -15,8 +15,10 @@ public:
                    int32_t numSubjects);
 
     int32_t numEvalPoints() const { return points; }
-    double term(std::size_t option, int32_t point) const {
-        return terms[option * static_cast<std::size_t>(points) + static_cast<std::size_t>(point)];
+    double term(std::size_t option, int32_t point) const { return row(option)[point]; }
+    // The terms of one option, point after point.
+    const double* row(std::size_t option) const {
+        return terms.data() + option * static_cast<std::size_t>(points);
     }
 
 private:
@@ -28,6 +30,7 @@ private:
 // searched outwards from start in both directions until each direction has
 // fallen 100 units below the best. A response matching none of its item's
 // option codes adds nothing; of several matching codes the first counts.
+// The grid has at least one point.
 int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
                                  const OptionLogTerms& logTerms, std::span<const char> optionCodes,
                                  std::span<const int32_t> optionsPerItem);
