@@ -199,13 +199,16 @@ struct Baselines {
 Baselines measureBaselines(const GeneratedProject& project) {
     const int32_t numSubjects = project.responses.numSubjects();
     std::vector<float> scores(numSubjects);
+    // Enough runs for the caches and the clock to settle on small data.
+    const auto runs = static_cast<int32_t>(std::clamp<int64_t>(
+        50000000 / (int64_t{numSubjects} * project.responses.numItems() + 1), 5, 200));
     Baselines baselines;
-    baselines.b1 = bestSeconds(5, [&] {
+    baselines.b1 = bestSeconds(runs, [&] {
         sumChosenWeights(project, scores);
         benchmark::DoNotOptimize(scores.data());
     });
     std::vector<int32_t> order(numSubjects);
-    baselines.b2 = bestSeconds(5, [&] {
+    baselines.b2 = bestSeconds(runs, [&] {
         indexSortFloat(numSubjects, scores.data(), order.data());
         benchmark::DoNotOptimize(order.data());
     });
