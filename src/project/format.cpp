@@ -22,6 +22,13 @@ std::string formatFixed(float value, int32_t decimals) {
         text.push_back('-');
     }
     float h = std::fabs(static_cast<float>(static_cast<double>(value) * 1.000001));
+    if (!std::isfinite(h)) {
+        // The nudge must not push a value near the float maximum to infinity.
+        h = std::fabs(value);
+    }
+    if (!std::isfinite(h)) {
+        return text + "0";
+    }
     int e = h == 0.0f ? 0 : static_cast<int>(std::floor(std::log10(static_cast<double>(h))));
     int integerDigits = e + 1;
     if (integerDigits <= 0) {

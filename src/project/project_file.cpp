@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,13 +111,19 @@ ProjectWriteError writeNewProject(const std::string& fileName, const QVScale& sc
 ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVScale& scale,
                                         const std::vector<QVItems>& items,
                                         const std::vector<QVOptions>& options) {
-    std::string copyName = makeWorkingCopy(fileName);
+    // Through a link, the file it points to is the one to replace.
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::canonical(fileName, error);
+    if (error) {
+        return ProjectWriteError::scale;
+    }
+    std::string copyName = makeWorkingCopy(target.string());
     if (copyName.empty()) {
         return ProjectWriteError::scale;
     }
     ProjectWriteError result = writeRecords(copyName, scale, items, options);
     if (result == ProjectWriteError::none &&
-        (!syncFile(copyName) || std::rename(copyName.c_str(), fileName.c_str()) != 0)) {
+        (!syncFile(copyName) || std::rename(copyName.c_str(), target.c_str()) != 0)) {
         result = ProjectWriteError::replace;
     }
     if (result != ProjectWriteError::none) {

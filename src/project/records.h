@@ -57,7 +57,9 @@ public:
     static constexpr std::size_t titleWidth = 40;
     static constexpr std::size_t scoreLabelWidth = 20;
     static constexpr std::size_t omitCharsWidth = 5;
-    static constexpr std::size_t projectPathWidth = 80;
+    // Wide enough for any path of this system: a path cut on reading would
+    // send every step to the wrong work files.
+    static constexpr std::size_t projectPathWidth = 4096;
 };
 
 class QVItems {

@@ -1,4 +1,5 @@
 #include "app/quorvane_main.h"
+#include "project/clock.h"
 #include "project/format.h"
 #include "project/state.h"
 #include "setup/edit_step.h"
@@ -25,13 +26,6 @@ std::array<std::string, 5> previewLines(const std::string& rawFile) {
         reader.readLine(line);
     }
     return lines;
-}
-
-std::tm localTimeNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 } // namespace
@@ -87,7 +81,7 @@ void QuorvaneMain::newStep() {
     input.title1 = state.title1;
     input.title2 = state.title2;
     input.scoreLabel = state.scoreLabel;
-    input.localTime = localTimeNow();
+    input.localTime = currentLocalTime();
 
     if (isEmptyFile(rawFile)) {
         showError("The data file " + rawFile + " is empty.");

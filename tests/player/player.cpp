@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/frame_state.h"
+#include "project/clock.h"
 #include "user_script.h"
 
 #include <cstdlib>
@@ -47,6 +48,25 @@ private:
     std::filesystem::path previous_;
 };
 
+// Every run happens at one moment (31 July 2001, noon UTC), so that the
+// files that carry the time of the run compare byte for byte.
+class FixedClockScope {
+public:
+    FixedClockScope() : zone_("TZ", "UTC") {
+        ::tzset();
+        fixClock(996580800);
+    }
+    ~FixedClockScope() {
+        fixClock(std::nullopt);
+        ::tzset();
+    }
+    FixedClockScope(const FixedClockScope&) = delete;
+    FixedClockScope& operator=(const FixedClockScope&) = delete;
+
+private:
+    EnvironmentScope zone_;
+};
+
 } // namespace
 
 PlayOutcome playScript(const std::string& scriptFile, const std::string& workFolder) {
@@ -59,6 +79,7 @@ PlayOutcome playScript(const std::string& scriptFile, const std::string& workFol
     const std::string work = std::filesystem::absolute(workFolder).string();
     EnvironmentScope home("HOME", work);
     FolderScope folder(work);
+    FixedClockScope clock;
 
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope(ui);

@@ -28,6 +28,13 @@ TEST(FormatFixed, TruncatesToTheGivenDecimals) {
     }
 }
 
+TEST(FormatFixed, ValuesNearTheFloatMaximumKeepTheirDigits) {
+    const std::string text = formatFixed(3.4028e38f, 0);
+    EXPECT_EQ(text.size(), 39u);
+    EXPECT_EQ(text.substr(0, 4), "3402");
+    EXPECT_EQ(formatFixed(-3.4028e38f, 0).substr(0, 5), "-3402");
+}
+
 TEST(IndexSorts, OrderAndTies) {
     struct Case {
         std::vector<int32_t> keys;

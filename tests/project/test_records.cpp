@@ -215,6 +215,19 @@ TEST(ProjectRecords, LongTextIsWrittenWholeAndReadBackCut) {
     EXPECT_EQ(written, 18 + 4138 + 45 + 0 + 5 + 2 + 17);
 }
 
+TEST(ProjectRecords, LongProjectPathComesBackWhole) {
+    TempDir dir("longpath");
+    std::string file = dir.file("p.qv");
+    QVScale scale = sampleScale();
+    scale.projectPath = "/home/a-user-with-a-long-name/projects/" + std::string(120, 'p') + "/exam";
+    int32_t position = 18;
+    ASSERT_TRUE(scale.fileput(file, position));
+    QVScale back;
+    position = 18;
+    ASSERT_TRUE(back.fileget(file, position));
+    EXPECT_EQ(back.projectPath, scale.projectPath);
+}
+
 TEST(ProjectRecords, SetUpDateLimit) {
     struct Case {
         int32_t year;
@@ -436,6 +449,25 @@ TEST(ProjectFile, FailedRewriteLeavesTheProjectAsItWas) {
 
     EXPECT_EQ(rewriteProjectRecords(dir.file("absent.qv"), scale, items, options),
               ProjectWriteError::scale);
+}
+
+TEST(ProjectFile, RewriteThroughALinkReplacesTheLinkedFile) {
+    TempDir dir("rewritelink");
+    std::string file = dir.file("p.qv");
+    std::string link = dir.file("link.qv");
+    QVScale scale = sampleScale();
+    std::vector<QVItems> items = {sampleItem(0, 2), sampleItem(2, 3)};
+    std::vector<QVOptions> options(5, sampleOption('A'));
+    ASSERT_EQ(writeNewProject(file, scale, items, options), ProjectWriteError::none);
+    std::filesystem::create_symlink("p.qv", link);
+
+    scale.title1 = "through the link";
+    ASSERT_EQ(rewriteProjectRecords(link, scale, items, options), ProjectWriteError::none);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    QVScale back;
+    int32_t position = 18;
+    ASSERT_TRUE(back.fileget(file, position));
+    EXPECT_EQ(back.title1, "through the link");
 }
 
 TEST(ProgramState, StartValues) {
