@@ -4,58 +4,74 @@
 
 #include <cmath>
 
+namespace {
+
+// The terms of the item-score variance of one cell divided by its mass, in
+// the order they are summed: for each option l of non-zero weight its
+// v_l^2 P_l (1 - P_l), then for each earlier such option q the negative
+// 2 v_l v_q P_l P_q; for an 'M' item only p (1 - p) of the correct option.
+// The kernel weight of a row multiplies each term.
+void cellVarianceTerms(std::span<const QVOptions> itemOptions, int32_t key, int32_t c, float mass,
+                       std::vector<float>& terms) {
+    terms.clear();
+    auto probability = [&](std::size_t k) {
+        return static_cast<float>(itemOptions[k].optionCurve[c]) / 1000.0f;
+    };
+    if (key >= 0) {
+        const float p = probability(static_cast<std::size_t>(key));
+        terms.push_back(p * (1.0f - p) / mass);
+        return;
+    }
+    for (std::size_t l = 0; l < itemOptions.size(); ++l) {
+        const float vl = itemOptions[l].weight;
+        if (vl == 0.0f) {
+            continue;
+        }
+        const float pl = probability(l);
+        terms.push_back(vl * vl * pl * (1.0f - pl) / mass);
+        for (std::size_t q = 0; q < l; ++q) {
+            const float vq = itemOptions[q].weight;
+            if (vq != 0.0f) {
+                terms.push_back(-(2.0f * vl * vq * pl * probability(q) / mass));
+            }
+        }
+    }
+}
+
+} // namespace
+
 void computeCurveStandardErrors(const KernelWeights& kernel, std::span<QVItems> items,
                                 std::span<const QVOptions> options) {
     const int32_t n = kernel.numPoints;
     const std::vector<int32_t> starts = itemOptionStarts(items, options.size());
-    std::vector<float> curves;
+    std::vector<std::vector<float>> cellTerms(n);
     for (std::size_t j = 0; j < items.size(); ++j) {
         if (starts[j] < 0) {
             continue;
         }
         QVItems& item = items[j];
-        const int32_t numOptions = item.numItemOptions;
-        const std::span<const QVOptions> itemOptions = options.subspan(starts[j], numOptions);
-        curves.assign(static_cast<std::size_t>(numOptions) * n, 0.0f);
-        for (int32_t k = 0; k < numOptions; ++k) {
-            for (int32_t i = 0; i < n; ++i) {
-                curves[static_cast<std::size_t>(k) * n + i] =
-                    static_cast<float>(itemOptions[k].optionCurve[i]) / 1000.0f;
+        const std::span<const QVOptions> itemOptions =
+            options.subspan(starts[j], item.numItemOptions);
+        const int32_t key = keyedOption(item);
+        for (int32_t c = 0; c < n; ++c) {
+            // A cell without mass has no subjects to contribute.
+            if (kernel.masses[c] > 0.0f) {
+                cellVarianceTerms(itemOptions, key, c, kernel.masses[c], cellTerms[c]);
+            } else {
+                cellTerms[c].clear();
             }
         }
-        auto probability = [&](int32_t k, int32_t c) {
-            return curves[static_cast<std::size_t>(k) * n + c];
-        };
-        const int32_t key = keyedOption(item);
         for (int32_t r = 0; r < n; ++r) {
             double sum = 0.0;
             for (int32_t c = kernel.first[r]; c <= kernel.last[r]; ++c) {
-                const float mass = kernel.masses[c];
-                // A zero weight adds exactly nothing; a cell without mass has
-                // no subjects to contribute.
-                if (kernel.at(r, c) == 0 || !(mass > 0.0f)) {
+                // A zero weight adds exactly nothing.
+                if (kernel.at(r, c) == 0) {
                     continue;
                 }
                 const float scaled = static_cast<float>(kernel.at(r, c)) / 32000.0f;
                 const float w = scaled * scaled;
-                if (key >= 0) {
-                    const float p = probability(key, c);
-                    sum += w * p * (1.0f - p) / mass;
-                } else {
-                    for (int32_t l = 0; l < numOptions; ++l) {
-                        const float vl = itemOptions[l].weight;
-                        if (vl == 0.0f) {
-                            continue;
-                        }
-                        const float pl = probability(l, c);
-                        sum += vl * vl * w * pl * (1.0f - pl) / mass;
-                        for (int32_t q = 0; q < l; ++q) {
-                            const float vq = itemOptions[q].weight;
-                            if (vq != 0.0f) {
-                                sum -= 2.0f * vl * vq * w * pl * probability(q, c) / mass;
-                            }
-                        }
-                    }
+                for (const float term : cellTerms[c]) {
+                    sum += w * term;
                 }
                 if (sum < 0.0) {
                     sum = 0.0;
