@@ -1,6 +1,7 @@
 #include "estimation/results_file.h"
 
 #include "estimation/report_stream.h"
+#include "project/clock.h"
 
 #include <iomanip>
 
@@ -37,10 +38,7 @@ void writeCoefficients(std::ostream& out, const QVOptions& option, int32_t slot,
 
 bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
                       const std::vector<QVOptions>& options, const std::string& fileName) {
-    const std::time_t now = std::time(nullptr);
-    std::tm localTime{};
-    localtime_r(&now, &localTime);
-    return writeResultsFile(scale, items, options, fileName, localTime);
+    return writeResultsFile(scale, items, options, fileName, currentLocalTime());
 }
 
 bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
