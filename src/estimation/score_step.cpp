@@ -8,6 +8,10 @@ void QuorvaneMain::scoreStep() {
         return;
     }
     const QVScale& scale = project->scale;
+    if (scale.numEvalPoints < 1) {
+        showError(openMessages::damagedCounts);
+        return;
+    }
     const std::optional<std::string> responseName =
         openResponseFile(*this, scale.projectPath + ".exo");
     if (!responseName) {

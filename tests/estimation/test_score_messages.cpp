@@ -1,5 +1,7 @@
 #include "step_test_support.h"
 
+#include "project/project_file.h"
+
 namespace {
 
 class ScoreEnds : public StepTest {
@@ -21,6 +23,29 @@ TEST_F(ScoreEnds, ProjectNotAnalysed) {
     projectBefore = readText(qv());
     openScore();
     expectError("Data in this file have not been analyzed.");
+    run();
+    expectProjectUnchanged();
+    EXPECT_FALSE(std::filesystem::exists(file(".abi")));
+}
+
+TEST_F(ScoreEnds, AnalysedProjectWithoutEvaluationPoints) {
+    analyzeProject();
+    QVScale scale = readScale();
+    std::vector<QVItems> items(static_cast<std::size_t>(scale.numItems));
+    std::vector<QVOptions> options(static_cast<std::size_t>(scale.numOptions));
+    int32_t position = 18;
+    scale.fileget(qv(), position);
+    for (QVItems& item : items) {
+        item.fileget(qv(), position);
+    }
+    for (QVOptions& option : options) {
+        option.fileget(qv(), position);
+    }
+    scale.numEvalPoints = 0;
+    ASSERT_EQ(rewriteProjectRecords(qv(), scale, items, options), ProjectWriteError::none);
+    projectBefore = readText(qv());
+    openScore();
+    expectError(openMessages::damagedCounts);
     run();
     expectProjectUnchanged();
     EXPECT_FALSE(std::filesystem::exists(file(".abi")));
