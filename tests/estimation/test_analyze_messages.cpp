@@ -228,6 +228,16 @@ TEST_F(AnalyzeEnds, ExpectedScoreTableNotWritable) {
     }
 }
 
+TEST_F(AnalyzeEnds, ResultsFileNotWritableLetsTheStepGoOn) {
+    std::filesystem::create_directory(file(".prb"));
+    openAnalyze();
+    options().click("cb_OK");
+    expectAnalyzeFinished();
+    run();
+    EXPECT_TRUE(readScale().analyzed);
+    EXPECT_TRUE(std::filesystem::is_directory(file(".prb")));
+}
+
 TEST_F(AnalyzeEnds, TraitScaleFitFails) {
     // Limits far outside the data and a very wide kernel: the normal equations
     // of the trait scale cannot be solved.
