@@ -19,22 +19,51 @@ OptionLogTerms::OptionLogTerms(const std::vector<QVOptions>& options, int32_t nu
 
 namespace {
 
-// The log-likelihood at every point: the chosen options' terms added item by
-// item, the running sum held in whole thousandths (each addition drops the
-// fraction of the new total). All points at once, so that the sums of the
-// points proceed side by side over each option's row of terms.
-void logLikelihoods(const std::vector<std::size_t>& chosen, const OptionLogTerms& logTerms,
-                    std::vector<int32_t>& totals) {
-    const auto n = static_cast<std::size_t>(logTerms.numEvalPoints());
-    totals.assign(n, 0);
-    int32_t* total = totals.data();
-    for (std::size_t option : chosen) {
-        const double* terms = logTerms.row(option);
-        for (std::size_t j = 0; j < n; ++j) {
-            total[j] = static_cast<int32_t>(total[j] + terms[j]);
+// The log-likelihoods of one subject's chosen options, computed as the search
+// asks for them: the chosen options' terms added item by item, the running
+// sum held in whole thousandths (each addition drops the fraction of the new
+// total). Points are computed a block at a time, so that the sums of a block
+// proceed side by side over each option's row of terms.
+class GridLikelihood {
+public:
+    GridLikelihood(const std::vector<std::size_t>& chosen, const OptionLogTerms& logTerms)
+        : chosen(chosen), logTerms(logTerms),
+          totals(static_cast<std::size_t>(logTerms.numEvalPoints()), 0) {}
+
+    int32_t at(int32_t point) {
+        if (low == high) {
+            compute(std::max(point - initialReach, 0),
+                    std::min(point + initialReach + 1, logTerms.numEvalPoints()));
+        } else if (point < low) {
+            compute(std::max(point - extension + 1, 0), low);
+        } else if (point >= high) {
+            compute(high, std::min(point + extension, logTerms.numEvalPoints()));
         }
+        return totals[static_cast<std::size_t>(point)];
     }
-}
+
+private:
+    static constexpr int32_t initialReach = 4;
+    static constexpr int32_t extension = 4;
+
+    void compute(int32_t from, int32_t to) {
+        int32_t* total = totals.data();
+        for (std::size_t option : chosen) {
+            const double* terms = logTerms.row(option);
+            for (int32_t j = from; j < to; ++j) {
+                total[j] = static_cast<int32_t>(total[j] + terms[j]);
+            }
+        }
+        low = std::min(low == high ? from : low, from);
+        high = std::max(high, to);
+    }
+
+    const std::vector<std::size_t>& chosen;
+    const OptionLogTerms& logTerms;
+    std::vector<int32_t> totals;
+    int32_t low = 0;
+    int32_t high = 0; // the points computed so far: low .. high - 1
+};
 
 } // namespace
 
@@ -56,12 +85,10 @@ int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
         firstOption += count;
     }
 
-    std::vector<int32_t> likelihood;
-    logLikelihoods(chosen, logTerms, likelihood);
-    auto logLikelihood = [&](int32_t point) { return likelihood[static_cast<std::size_t>(point)]; };
+    GridLikelihood likelihood(chosen, logTerms);
     start = std::clamp(start, 0, n - 1);
     int32_t best = start;
-    int32_t bestValue = logLikelihood(start);
+    int32_t bestValue = likelihood.at(start);
     int32_t limit = bestValue - 100;
     int32_t up = start;
     int32_t down = start;
@@ -74,7 +101,7 @@ int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
             return best;
         }
         if (goUp) {
-            upValue = logLikelihood(++up);
+            upValue = likelihood.at(++up);
             if (upValue > bestValue) {
                 best = up;
                 bestValue = upValue;
@@ -82,7 +109,7 @@ int32_t maximizeLikelihoodOnGrid(int32_t start, std::span<const char> responses,
             }
         }
         if (goDown) {
-            downValue = logLikelihood(--down);
+            downValue = likelihood.at(--down);
             if (downValue > bestValue) {
                 best = down;
                 bestValue = downValue;
