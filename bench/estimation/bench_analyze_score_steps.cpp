@@ -13,6 +13,7 @@
 #include "app/frame_state.h"
 #include "app/quorvane_main.h"
 #include "platform/scripted/scripted_platform.h"
+#include "project/records.h"
 #include "project/state.h"
 
 #include <benchmark/benchmark.h>
@@ -72,9 +73,13 @@ const std::string& projectPath() {
     return project.path;
 }
 
+void scriptAnalyze(qvp::ScriptedPlatform& ui, bool inputScores, bool restScores);
+
 // Runs one step on the scripted platform: script queues the answers, the
-// message loop runs the menu command.
-void runStep(benchmark::State& state, const std::function<void(qvp::ScriptedPlatform&)>& script) {
+// message loop runs the menu command. A step that needs an analysed project
+// gets one analysis first, untimed, when the project has none yet.
+void runStep(benchmark::State& state, const std::function<void(qvp::ScriptedPlatform&)>& script,
+             bool needsAnalysis = false) {
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope(ui);
     initGlobals();
@@ -82,6 +87,13 @@ void runStep(benchmark::State& state, const std::function<void(qvp::ScriptedPlat
     if (createMainForm() == nullptr) {
         state.SkipWithError("no main form");
         return;
+    }
+    QVScale scale;
+    int32_t position = 18;
+    scale.fileget(projectPath() + ".qv", position);
+    if (needsAnalysis && !scale.analyzed) {
+        scriptAnalyze(ui, false, false);
+        qvp::runMessageLoop();
     }
     double seconds = 0.0;
     double peak = 0.0;
@@ -128,11 +140,14 @@ void BM_AnalyzeStep(benchmark::State& state) {
 }
 
 void BM_ScoreStep(benchmark::State& state) {
-    runStep(state, [](qvp::ScriptedPlatform& ui) {
-        ui.clickMenu(mainMenu::scoreItem);
-        ui.expectFileDialog("ScoreFile").choose(projectPath() + ".qv");
-        ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
-    });
+    runStep(
+        state,
+        [](qvp::ScriptedPlatform& ui) {
+            ui.clickMenu(mainMenu::scoreItem);
+            ui.expectFileDialog("ScoreFile").choose(projectPath() + ".qv");
+            ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
+        },
+        true);
 }
 
 void BM_AnalyzeStepWithInputScores(benchmark::State& state) {
@@ -143,8 +158,7 @@ void BM_AnalyzeStepWithRestScores(benchmark::State& state) {
     runStep(state, [](qvp::ScriptedPlatform& ui) { scriptAnalyze(ui, false, true); });
 }
 
-// Registered in this order: Score needs an analysed project, the input scores
-// need Score's table.
+// Registered in this order: the input scores need Score's table.
 BENCHMARK(BM_AnalyzeStep)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScoreStep)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnalyzeStepWithInputScores)
