@@ -96,6 +96,20 @@ protected:
         ui.verifyDone();
     }
 
+    // Every record of the project file.
+    void readProject(QVScale& scale, std::vector<QVItems>& items,
+                     std::vector<QVOptions>& options) const {
+        int32_t position = 18;
+        ASSERT_TRUE(scale.fileget(qv(), position));
+        items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
+        options.assign(static_cast<std::size_t>(scale.numOptions), QVOptions());
+        for (QVItems& item : items) {
+            ASSERT_TRUE(item.fileget(qv(), position));
+        }
+        for (QVOptions& option : options) {
+            ASSERT_TRUE(option.fileget(qv(), position));
+        }
+    }
     QVScale readScale() const {
         QVScale scale;
         int32_t position = 18;

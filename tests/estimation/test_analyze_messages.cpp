@@ -29,18 +29,10 @@ protected:
     // A trait score table whose expected scores are the test scores times
     // factor.
     void writeTraitScores(float factor) {
-        const QVScale scale = readScale();
-        std::vector<QVItems> items(static_cast<std::size_t>(scale.numItems));
-        std::vector<QVOptions> options(static_cast<std::size_t>(scale.numOptions));
-        int32_t position = 18;
-        QVScale header;
-        header.fileget(qv(), position);
-        for (QVItems& item : items) {
-            item.fileget(qv(), position);
-        }
-        for (QVOptions& option : options) {
-            option.fileget(qv(), position);
-        }
+        QVScale scale;
+        std::vector<QVItems> items;
+        std::vector<QVOptions> options;
+        readProject(scale, items, options);
         const OptionTable table = optionTableOf(items, options);
         std::vector<float> scores;
         computeTestScores(file(".exo"), scale.numSubjects, table, -1, scores);

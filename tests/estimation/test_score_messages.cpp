@@ -30,17 +30,10 @@ TEST_F(ScoreEnds, ProjectNotAnalysed) {
 
 TEST_F(ScoreEnds, AnalysedProjectWithoutEvaluationPoints) {
     analyzeProject();
-    QVScale scale = readScale();
-    std::vector<QVItems> items(static_cast<std::size_t>(scale.numItems));
-    std::vector<QVOptions> options(static_cast<std::size_t>(scale.numOptions));
-    int32_t position = 18;
-    scale.fileget(qv(), position);
-    for (QVItems& item : items) {
-        item.fileget(qv(), position);
-    }
-    for (QVOptions& option : options) {
-        option.fileget(qv(), position);
-    }
+    QVScale scale;
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+    readProject(scale, items, options);
     scale.numEvalPoints = 0;
     ASSERT_EQ(rewriteProjectRecords(qv(), scale, items, options), ProjectWriteError::none);
     projectBefore = readText(qv());
