@@ -108,14 +108,23 @@ TEST_F(AnalyzeAndScore, NewAnalyzeScoreAndAnalyzeAgainWithInputScores) {
 
 TEST_F(AnalyzeAndScore, SameOptionsGiveIdenticalFiles) {
     makeProject();
-    analyze([](qvp::FormScript& form) { form.check("MonotoneCheck", true); });
+    // Against rest scores the expected score of these data dips at the lowest
+    // points; the user goes on.
+    auto analyzeAgainstRestScores = [this] {
+        openAnalyze();
+        options().check("RestCheck", true).check("MonotoneCheck", true).click("cb_OK");
+        ui.expectMessage("Monotonicity Check").press(MessageResult::Yes);
+        expectAnalyzeFinished();
+        run();
+    };
+    analyzeAgainstRestScores();
     score();
     const std::string table = readText(file(".out"));
     std::vector<std::string> results = readLines(file(".prb"));
     const std::string project = readText(qv());
     const std::string traitScores = readText(file(".abi"));
 
-    analyze([](qvp::FormScript& form) { form.check("MonotoneCheck", true); });
+    analyzeAgainstRestScores();
     score();
     EXPECT_EQ(readText(file(".out")), table);
     std::vector<std::string> again = readLines(file(".prb"));
