@@ -1,5 +1,6 @@
 #include "setup/test_scores.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -72,23 +73,17 @@ bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
     const std::vector<ByteWeights> weights = weightsByResponse(options, skipItem);
     testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
     ResponseRows rows(responseFile, numItems);
-    float mean = 0.0f;
-    float meanSquare = 0.0f;
-    const auto count = static_cast<float>(numSubjects);
     for (float& score : testScores) {
         const std::vector<char>& row = rows.next();
         for (std::size_t i = 0; i < numItems; ++i) {
             score += weights[i][static_cast<unsigned char>(row[i])];
         }
-        mean += score / count;
-        meanSquare += score * score / count;
     }
-    if (testScores.empty()) {
-        return false;
-    }
-    double variance =
-        static_cast<double>(meanSquare) - static_cast<double>(mean) * static_cast<double>(mean);
-    return variance > 0.0;
+    // The scores vary when any two differ. A variance from single-precision
+    // running means is not a safe test: equal scores leave a rounding residue
+    // that reads as spread, and a small real spread can round away.
+    const auto [lowest, highest] = std::minmax_element(testScores.begin(), testScores.end());
+    return lowest != testScores.end() && *lowest != *highest;
 }
 
 void computeItemTestCorrelations(const std::string& responseFile, const OptionTable& options,

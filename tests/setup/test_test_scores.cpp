@@ -41,6 +41,19 @@ TEST(ComputeTestScores, NoSpreadOrNoSubjectsGivesFalse) {
     writeFile(dir / "none.exo", "");
     EXPECT_FALSE(computeTestScores((dir / "none.exo").string(), 0, options, -1, scores));
     EXPECT_TRUE(scores.empty());
+    // Equal scores whose single-precision running means leave a rounding
+    // residue, and a small spread against a large mean, are judged by the
+    // scores themselves.
+    const OptionTable threeItems{{2, 2, 2}, {'a', 'b', 'a', 'b', 'a', 'b'}, {1, 0, 1, 0, 1, 0}};
+    std::string allThree;
+    for (int s = 0; s < 300; ++s) {
+        allThree += "aaa";
+    }
+    writeFile(dir / "threes.exo", allThree);
+    EXPECT_FALSE(computeTestScores((dir / "threes.exo").string(), 300, threeItems, -1, scores));
+    const OptionTable heavy{{2}, {'a', 'b'}, {100000, 100001}};
+    writeFile(dir / "heavy.exo", std::string(999, 'a') + "b");
+    EXPECT_TRUE(computeTestScores((dir / "heavy.exo").string(), 1000, heavy, -1, scores));
     // A missing file gives zero scores rather than reading beyond it.
     EXPECT_FALSE(computeTestScores((dir / "missing.exo").string(), 3, options, -1, scores));
     EXPECT_EQ(scores, (std::vector<float>{0, 0, 0}));
