@@ -42,23 +42,6 @@ std::string traitScoreMessage(const TraitScoreReadResult& result, const std::str
     return {};
 }
 
-std::string projectRewriteMessage(ProjectWriteError error, const std::string& fileName) {
-    switch (error) {
-    case ProjectWriteError::none:
-        break;
-    case ProjectWriteError::scale:
-        return "Unable to open file in QVScale::fileput";
-    case ProjectWriteError::items:
-        return "Unable to open file in QVIitems::fileput";
-    case ProjectWriteError::options:
-        return "Unable to open inpfile in QVOptions::fileput";
-    case ProjectWriteError::replace:
-        return "Unable to replace the project file " + fileName +
-               "; it keeps the project as it was before this analysis";
-    }
-    return {};
-}
-
 template <std::size_t N>
 void storePoints(std::array<float, N>& target, std::span<const float> values,
                  std::size_t offset = 0) {
@@ -228,7 +211,9 @@ void QuorvaneMain::analyzeStep() {
     const ProjectWriteError written =
         rewriteProjectRecords(opened->fileName, scale, items, options);
     if (written != ProjectWriteError::none) {
-        return endStep(projectRewriteMessage(written, opened->fileName));
+        return endStep(projectWriteMessage(
+            written, "Unable to replace the project file " + opened->fileName +
+                         "; it keeps the project as it was before this analysis"));
     }
     setProgress(100);
     showFinished("The analysis of the data is finished.\n"

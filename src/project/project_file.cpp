@@ -131,3 +131,19 @@ ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVSca
     }
     return result;
 }
+
+std::string projectWriteMessage(ProjectWriteError error, const std::string& replaceFailure) {
+    switch (error) {
+    case ProjectWriteError::none:
+        break;
+    case ProjectWriteError::scale:
+        return "Unable to open file in QVScale::fileput";
+    case ProjectWriteError::items:
+        return "Unable to open file in QVIitems::fileput";
+    case ProjectWriteError::options:
+        return "Unable to open inpfile in QVOptions::fileput";
+    case ProjectWriteError::replace:
+        return replaceFailure;
+    }
+    return {};
+}

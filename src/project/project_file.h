@@ -28,3 +28,7 @@ ProjectWriteError writeNewProject(const std::string& fileName, const QVScale& sc
 ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVScale& scale,
                                         const std::vector<QVItems>& items,
                                         const std::vector<QVOptions>& options);
+
+// The user's message for a failed write; each step words a failed replace
+// itself (replaceFailure). Empty for none.
+std::string projectWriteMessage(ProjectWriteError error, const std::string& replaceFailure);

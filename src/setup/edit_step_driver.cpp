@@ -18,9 +18,6 @@ constexpr const char* finished = "Editing of data is finished";
 constexpr const char* invalidOption = "Invalid option number";
 constexpr const char* invalidItem = "Invalid item number";
 constexpr const char* weightOutOfRange = "Weight out of range, the weight is not changed";
-constexpr const char* scaleWrite = "Unable to open file in QVScale::fileput";
-constexpr const char* itemsWrite = "Unable to open file in QVIitems::fileput";
-constexpr const char* optionsWrite = "Unable to open inpfile in QVOptions::fileput";
 constexpr const char* replaceFailed = "Unable to replace file ";
 } // namespace editMessages
 
@@ -171,24 +168,14 @@ void EditSession::finish() {
     writeItemSummary(programState().projectPath + ".itm", project_.scale, project_.items,
                      project_.options);
     project_.scale.analyzed = false;
-    switch (rewriteProjectRecords(project_.fileName, project_.scale, project_.items,
-                                  project_.options)) {
-    case ProjectWriteError::none:
-        main_.showFinished(editMessages::finished);
-        return;
-    case ProjectWriteError::scale:
-        main_.showError(editMessages::scaleWrite);
-        return;
-    case ProjectWriteError::items:
-        main_.showError(editMessages::itemsWrite);
-        return;
-    case ProjectWriteError::options:
-        main_.showError(editMessages::optionsWrite);
-        return;
-    case ProjectWriteError::replace:
-        main_.showError(editMessages::replaceFailed + project_.fileName);
+    const ProjectWriteError written =
+        rewriteProjectRecords(project_.fileName, project_.scale, project_.items, project_.options);
+    if (written != ProjectWriteError::none) {
+        main_.showError(
+            projectWriteMessage(written, editMessages::replaceFailed + project_.fileName));
         return;
     }
+    main_.showFinished(editMessages::finished);
 }
 
 } // namespace

@@ -106,20 +106,6 @@ void buildRecords(const RawDataTables& tables, int32_t numItems, char defaultIte
     }
 }
 
-std::string projectWriteMessage(ProjectWriteError error) {
-    switch (error) {
-    case ProjectWriteError::none:
-        break;
-    case ProjectWriteError::items:
-        return "Unable to open file in QVIitems::fileput";
-    case ProjectWriteError::options:
-        return "Unable to open inpfile in QVOptions::fileput";
-    default:
-        return "Unable to open file in QVScale::fileput";
-    }
-    return {};
-}
-
 } // namespace
 
 std::string projectPathOf(const std::string& rawFileName) {
@@ -285,7 +271,7 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
     const ProjectWriteError written =
         writeNewProject(ProjectFiles::part(files.project), scale, project.items, project.options);
     if (written != ProjectWriteError::none) {
-        return failure(files, projectWriteMessage(written));
+        return failure(files, projectWriteMessage(written, "Unable to open .qv file"));
     }
     // The project file goes in place last: until then no half-made project
     // can be opened under this name.
