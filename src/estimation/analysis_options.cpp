@@ -2,7 +2,7 @@
 
 #include "project/format.h"
 #include "project/limits.h"
-#include "setup/edit_step.h"
+#include "project/number_text.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "setup/edit_dialogs.h"
 
 #include "platform/controls.h"
-#include "setup/edit_step.h"
+#include "project/number_text.h"
 
 using qvp::CheckBox;
 using qvp::FormResource;

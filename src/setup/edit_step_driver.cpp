@@ -1,5 +1,6 @@
 #include "app/quorvane_main.h"
 #include "project/format.h"
+#include "project/number_text.h"
 #include "project/project_file.h"
 #include "project/state.h"
 #include "setup/edit_dialogs.h"

@@ -1,9 +1,9 @@
 #include "setup/new_project.h"
 
 #include "project/limits.h"
+#include "project/number_text.h"
 #include "project/project_file.h"
 #include "project/sorts.h"
-#include "setup/edit_step.h"
 #include "setup/item_summary.h"
 #include "setup/raw_data.h"
 

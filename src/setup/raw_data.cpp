@@ -1,7 +1,7 @@
 #include "setup/raw_data.h"
 
 #include "project/limits.h"
-#include "setup/edit_step.h"
+#include "project/number_text.h"
 #include "setup/raw_line_reader.h"
 
 #include <algorithm>
