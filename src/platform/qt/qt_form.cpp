@@ -176,7 +176,12 @@ void fitText(QWidget& widget, const ControlResource& resource) {
 QtFormPeer::QtFormPeer(Form& form, QWidget* parentWindow, bool modeless)
     : form_(form), modeless_(modeless), canvas_(Size{1, 1}), font_(fontFor(form.resource().font)) {
     QFontMetrics metrics(font_);
-    charWidth_ = std::max(metrics.averageCharWidth(), 1);
+    // The average width of the 52 letters, as dialog base units are measured; a font's own
+    // average (from its metrics table) is narrower than running text and leaves labels too
+    // short for their captions.
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    charWidth_ = std::max((letters / 26 + 1) / 2, 1);
     charHeight_ = std::max(metrics.height(), 1);
 
     const FormResource& resource = form.resource();
