@@ -1,37 +1,17 @@
 #include "estimation/analyse_form.h"
 
 #include "platform/controls.h"
+#include "platform/resource_builders.h"
 
-#include <utility>
-
+using qvp::button;
 using qvp::ButtonRole;
 using qvp::CheckBox;
+using qvp::checkBox;
 using qvp::ControlKind;
-using qvp::ControlResource;
 using qvp::FormResource;
-using qvp::Rect;
+using qvp::label;
 using qvp::TextBox;
-
-namespace {
-
-ControlResource control(int id, ControlKind kind, std::string name, Rect rect,
-                        std::string text = {}) {
-    ControlResource resource;
-    resource.id = id;
-    resource.kind = kind;
-    resource.name = std::move(name);
-    resource.rect = rect;
-    resource.text = std::move(text);
-    return resource;
-}
-
-ControlResource textBox(int id, std::string name, Rect rect, int maxLength) {
-    ControlResource resource = control(id, ControlKind::TextBox, std::move(name), rect);
-    resource.maxLength = maxLength;
-    return resource;
-}
-
-} // namespace
+using qvp::textBox;
 
 const char* const analyseFormHelpText =
     "The display values are the discrete equally-spaced values of the\n"
@@ -70,43 +50,33 @@ const char* const analyseFormHelpText =
     "your data information, or some other data-related problem.  Check your data.";
 
 FormResource analyseFormResource() {
-    FormResource form;
-    form.name = "AnalyseForm";
-    form.caption = "Analysis Options";
-    form.rect = {45, 94, 238, 124};
-    form.controls.push_back(
-        control(101, ControlKind::CommandButton, "cb_OK", {165, 5, 53, 14}, "OK"));
-    form.controls.back().role = ButtonRole::Default;
-    form.controls.push_back(
-        control(102, ControlKind::CommandButton, "cb_Cancel", {165, 25, 53, 14}, "Cancel"));
-    form.controls.back().role = ButtonRole::Cancel;
-    form.controls.push_back(
-        control(103, ControlKind::CommandButton, "cb_Help", {165, 45, 53, 13}, "Help"));
-    form.controls.push_back(control(104, ControlKind::Label, "NvalLabel", {45, 10, 80, 10},
-                                    "Number of display values"));
-    form.controls.push_back(
-        control(105, ControlKind::Label, "HLabel", {45, 30, 70, 10}, "Smoothing parameter"));
-    form.controls.push_back(
-        control(106, ControlKind::CheckBox, "InputCheck", {15, 50, 55, 10}, "Input Scores"));
-    ControlResource displayValues =
-        control(107, ControlKind::MaskedTextBox, "NvalBox", {15, 5, 20, 15});
-    displayValues.mask = "###";
-    displayValues.maxLength = 3;
-    form.controls.push_back(displayValues);
-    form.controls.push_back(control(108, ControlKind::Label, "SNLimitLabel", {10, 95, 120, 10},
-                                    "Limits for standard normal trait values:"));
-    form.controls.push_back(
-        control(109, ControlKind::Label, "SNLowerLimitLabel", {140, 85, 25, 10}, "Lower"));
-    form.controls.push_back(
-        control(110, ControlKind::Label, "SNUpperLimitLabel", {175, 85, 30, 10}, "Upper"));
-    form.controls.push_back(textBox(111, "SNLowerLimit", {140, 95, 20, 15}, 6));
-    form.controls.push_back(textBox(112, "SNUpperLimit", {175, 95, 20, 15}, 6));
-    form.controls.push_back(textBox(113, "HBox", {15, 25, 20, 15}, 6));
-    form.controls.push_back(control(114, ControlKind::CheckBox, "MonotoneCheck", {15, 65, 200, 11},
-                                    "Right answer option curves are forced to be monotonic"));
-    form.controls.push_back(
-        control(115, ControlKind::CheckBox, "RestCheck", {80, 50, 65, 10}, "Use Rest Scores"));
-    return form;
+    return {.name = "AnalyseForm",
+            .caption = "Analysis Options",
+            .rect = {45, 94, 238, 124},
+            .controls = {
+                button(101, "cb_OK", {165, 5, 53, 14}, "OK", ButtonRole::Default),
+                button(102, "cb_Cancel", {165, 25, 53, 14}, "Cancel", ButtonRole::Cancel),
+                button(103, "cb_Help", {165, 45, 53, 13}, "Help"),
+                label(104, "NvalLabel", {45, 10, 80, 10}, "Number of display values"),
+                label(105, "HLabel", {45, 30, 70, 10}, "Smoothing parameter"),
+                checkBox(106, "InputCheck", {15, 50, 55, 10}, "Input Scores"),
+                {.id = 107,
+                 .kind = ControlKind::MaskedTextBox,
+                 .name = "NvalBox",
+                 .rect = {15, 5, 20, 15},
+                 .maxLength = 3,
+                 .mask = "###"},
+                label(108, "SNLimitLabel", {10, 95, 120, 10},
+                      "Limits for standard normal trait values:"),
+                label(109, "SNLowerLimitLabel", {140, 85, 25, 10}, "Lower"),
+                label(110, "SNUpperLimitLabel", {175, 85, 30, 10}, "Upper"),
+                textBox(111, "SNLowerLimit", {140, 95, 20, 15}, 6),
+                textBox(112, "SNUpperLimit", {175, 95, 20, 15}, 6),
+                textBox(113, "HBox", {15, 25, 20, 15}, 6),
+                checkBox(114, "MonotoneCheck", {15, 65, 200, 11},
+                         "Right answer option curves are forced to be monotonic"),
+                checkBox(115, "RestCheck", {80, 50, 65, 10}, "Use Rest Scores"),
+            }};
 }
 
 AnalyseForm::AnalyseForm() {

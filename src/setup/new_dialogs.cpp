@@ -1,35 +1,16 @@
 #include "setup/new_dialogs.h"
 
 #include "platform/controls.h"
+#include "platform/resource_builders.h"
 
 namespace {
 
+using qvp::button;
+using qvp::checkBox;
 using qvp::ControlKind;
 using qvp::ControlResource;
-
-ControlResource button(int id, const char* name, qvp::Rect rect, const char* text,
-                       qvp::ButtonRole role = qvp::ButtonRole::None) {
-    return {.id = id,
-            .kind = ControlKind::CommandButton,
-            .name = name,
-            .rect = rect,
-            .text = text,
-            .role = role};
-}
-
-ControlResource textBox(int id, const char* name, qvp::Rect rect, int maxLength,
-                        const char* text = "") {
-    return {.id = id,
-            .kind = ControlKind::TextBox,
-            .name = name,
-            .rect = rect,
-            .text = text,
-            .maxLength = maxLength};
-}
-
-ControlResource label(int id, const char* name, qvp::Rect rect, const char* text) {
-    return {.id = id, .kind = ControlKind::Label, .name = name, .rect = rect, .text = text};
-}
+using qvp::label;
+using qvp::textBox;
 
 ControlResource previewBox(int id, const char* name, qvp::Rect rect) {
     return {.id = id,
@@ -40,15 +21,6 @@ ControlResource previewBox(int id, const char* name, qvp::Rect rect) {
             .readOnly = true,
             .multiLine = true,
             .verticalScroll = true};
-}
-
-ControlResource checkBox(int id, const char* name, qvp::Rect rect, const char* text, bool checked) {
-    return {.id = id,
-            .kind = ControlKind::CheckBox,
-            .name = name,
-            .rect = rect,
-            .text = text,
-            .checked = checked};
 }
 
 const char* const previewNames[5] = {"Line0Text", "Line1Text", "Line2Text", "Line3Text",
