@@ -2,6 +2,8 @@
 // one-line texts must fit their controls with the mapped fonts, and a picture of each is
 // written under the build tree for a person to look at.
 
+#include "../support/qt_test_platform.h"
+
 #include "app/help_boxes.h"
 #include "estimation/analyse_form.h"
 #include "platform/qt/qt_platform.h"
@@ -23,18 +25,6 @@
 #include <functional>
 
 namespace {
-
-qvp::qt::QtPlatform& qtPlatform() {
-    static int argc = 1;
-    static char name[] = "app_test_qt_form_gallery";
-    static char* argv[] = {name, nullptr};
-    static std::string error;
-    // Kept to the end of the process: Qt's own statics are gone by the time ours would go.
-    static qvp::qt::QtPlatform* platform = qvp::qt::QtPlatform::create(argc, argv, error).release();
-    if (!platform)
-        throw std::runtime_error(error);
-    return *platform;
-}
 
 // A form with its resource and none of its handlers: enough to see how it is laid out.
 class GalleryForm : public qvp::Form {
@@ -99,7 +89,7 @@ std::vector<std::string> cutTexts(QWidget* window) {
 } // namespace
 
 TEST(QtFormGallery, EveryFormShowsItsTextsWhole) {
-    qvp::qt::QtPlatform& qt = qtPlatform();
+    qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_form_gallery");
     qvp::PlatformScope scope{qt};
     const std::filesystem::path folder = std::filesystem::path(QUORVANE_TEST_OUTPUT_DIR) / "forms";
     std::filesystem::create_directories(folder);

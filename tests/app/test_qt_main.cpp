@@ -1,5 +1,7 @@
 // The main window on the Qt layer under the offscreen platform, driven through its widgets.
 
+#include "../support/qt_test_platform.h"
+
 #include "app/application.h"
 #include "app/frame_state.h"
 #include "app/quorvane_main.h"
@@ -23,18 +25,6 @@
 #include <functional>
 
 namespace {
-
-qvp::qt::QtPlatform& qtPlatform() {
-    static int argc = 1;
-    static char name[] = "app_test_qt_main";
-    static char* argv[] = {name, nullptr};
-    static std::string error;
-    // Kept to the end of the process: Qt's own statics are gone by the time ours would go.
-    static qvp::qt::QtPlatform* platform = qvp::qt::QtPlatform::create(argc, argv, error).release();
-    if (!platform)
-        throw std::runtime_error(error);
-    return *platform;
-}
 
 std::string outputPath(const std::string& name) {
     return std::string(QUORVANE_TEST_OUTPUT_DIR) + "/" + name;
@@ -62,7 +52,7 @@ protected:
         releaseFrameState();
     }
 
-    qvp::qt::QtPlatform& qt = qtPlatform();
+    qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_main");
     qvp::PlatformScope scope{qt};
     QuorvaneMain* main = nullptr;
     QMainWindow* window = nullptr;

@@ -1,5 +1,6 @@
 // The Qt layer driven through its widgets, as a user would, under the offscreen platform.
 
+#include "../support/qt_test_platform.h"
 #include "sample_forms.h"
 
 #include "platform/qt/qt_canvas.h"
@@ -31,18 +32,6 @@
 #include <functional>
 
 namespace {
-
-qvp::qt::QtPlatform& qtPlatform() {
-    static int argc = 1;
-    static char name[] = "platform_test_qt_forms";
-    static char* argv[] = {name, nullptr};
-    static std::string error;
-    // Kept to the end of the process: Qt's own statics are gone by the time ours would go.
-    static qvp::qt::QtPlatform* platform = qvp::qt::QtPlatform::create(argc, argv, error).release();
-    if (!platform)
-        throw std::runtime_error(error);
-    return *platform;
-}
 
 std::string outputPath(const std::string& name) {
     return std::string(QUORVANE_TEST_OUTPUT_DIR) + "/" + name;
@@ -84,7 +73,7 @@ void clickIndicator(QWidget* button) {
 
 class QtForms : public ::testing::Test {
 protected:
-    qvp::qt::QtPlatform& qt = qtPlatform();
+    qvp::qt::QtPlatform& qt = qtTestPlatform("platform_test_qt_forms");
     qvp::PlatformScope scope{qt};
     Watchdog watchdog;
 };
