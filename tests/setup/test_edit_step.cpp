@@ -1,4 +1,5 @@
 #include "../app/app_test_support.h"
+#include "scratch_dir.h"
 
 #include "project/project_file.h"
 #include "setup/edit_step.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -85,11 +85,6 @@ struct Project {
         return result;
     }
 };
-
-std::string fileBytes(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The records of a project file, read as a later step reads them.
 std::optional<Project> readProject(const std::string& fileName) {
@@ -171,7 +166,7 @@ protected:
         itmFile = projectPath + ".itm";
         project.scale.projectPath = projectPath;
         project.write(qvFile);
-        original = fileBytes(qvFile);
+        original = readFile(qvFile);
     }
     void TearDown() override {
         destroyMainForm();
@@ -235,16 +230,16 @@ protected:
         expected.scale.analyzed = false;
         std::string expectedFile = dir.file("expected.qv");
         expected.write(expectedFile);
-        std::string rewritten = fileBytes(qvFile);
-        std::string wanted = fileBytes(expectedFile);
+        std::string rewritten = readFile(qvFile);
+        std::string wanted = readFile(expectedFile);
         ASSERT_GE(rewritten.size(), wanted.size());
         EXPECT_EQ(rewritten.substr(0, wanted.size()), wanted);
-        EXPECT_EQ(fileBytes(itmFile),
+        EXPECT_EQ(readFile(itmFile),
                   formatItemSummary(expected.scale, expected.items, expected.options));
     }
 
     void expectUntouched() {
-        EXPECT_EQ(fileBytes(qvFile), original);
+        EXPECT_EQ(readFile(qvFile), original);
         EXPECT_FALSE(std::filesystem::exists(itmFile));
     }
 
@@ -285,7 +280,7 @@ TEST_F(EditStep, QuitAtOnceClearsTheAnalysedFlagAndWritesTheReport) {
     expectFinished();
     runEdit();
     expectRewrittenAs(project);
-    EXPECT_EQ(fileBytes(qvFile).size(), original.size());
+    EXPECT_EQ(readFile(qvFile).size(), original.size());
     EXPECT_EQ(programState().editChoice, 2);
 
     // The next Edit step of the run opens its list on Quit.
@@ -325,7 +320,7 @@ TEST_F(EditStep, OptionWeightIsChanged) {
     Project expected = project;
     expected.options[6].weight = 0.5f;
     expectRewrittenAs(expected);
-    EXPECT_NE(fileBytes(itmFile).find(" 3        C     C    0.5     20        |"),
+    EXPECT_NE(readFile(itmFile).find(" 3        C     C    0.5     20        |"),
               std::string::npos);
 }
 
@@ -390,7 +385,7 @@ TEST_F(EditStep, CorrectOptionOfAMultipleChoiceItemIsChanged) {
     expected.options[1].weight = 0;
     expected.options[2].weight = 1;
     expectRewrittenAs(expected);
-    EXPECT_NE(fileBytes(itmFile).find("3                Correct Option        |"),
+    EXPECT_NE(readFile(itmFile).find("3                Correct Option        |"),
               std::string::npos);
 }
 
@@ -423,7 +418,7 @@ TEST_F(EditStep, ItemTypeAndLabelAreChanged) {
     expected.options[5].weight = 1;
     expectRewrittenAs(expected);
     // The shorter record leaves the old last byte behind, which no reader reaches.
-    EXPECT_EQ(fileBytes(qvFile).size(), original.size());
+    EXPECT_EQ(readFile(qvFile).size(), original.size());
     std::optional<Project> reread = readProject(qvFile);
     ASSERT_TRUE(reread.has_value());
     EXPECT_EQ(reread->items[1].label, "S");
@@ -684,7 +679,7 @@ TEST_F(EditStep, OpeningFailuresEndTheStepWithoutWriting) {
     tooOld.scale.stampDay = 201;
     std::string tooOldFile = dir.file("old.qv");
     tooOld.write(tooOldFile);
-    const std::string tooOldBytes = fileBytes(tooOldFile);
+    const std::string tooOldBytes = readFile(tooOldFile);
     struct Case {
         std::string bytes; // empty: the file as written above
         std::string fileName;
@@ -708,7 +703,7 @@ TEST_F(EditStep, OpeningFailuresEndTheStepWithoutWriting) {
         expectError(c.message);
         runEdit();
     }
-    EXPECT_EQ(fileBytes(tooOldFile), tooOldBytes);
+    EXPECT_EQ(readFile(tooOldFile), tooOldBytes);
 
     startEdit(dir.file("absent.qv"));
     ui.expectMessage("Input file error")
@@ -724,7 +719,7 @@ TEST_F(EditStep, ItemsWhoseOptionCountsOverrunTheOptionsAreRefused) {
     project.items[2].numItemOptions = 3;
     project.items[2].itemOptionIndex = {6, 7, 8};
     project.write(qvFile);
-    original = fileBytes(qvFile);
+    original = readFile(qvFile);
     startEdit(qvFile);
     expectError(openMessages::damagedItems);
     runEdit();
@@ -763,7 +758,7 @@ TEST_F(EditStep, RecordsThatCannotBeWrittenLeaveTheProjectAsItWas) {
         std::filesystem::remove(qvFile);
         std::filesystem::remove(itmFile);
         c.project.write(qvFile);
-        original = fileBytes(qvFile);
+        original = readFile(qvFile);
         startEdit(qvFile);
         nextEdit("Items");
         ui.expectForm("NewEditItem").click("cb_OK");
@@ -775,13 +770,12 @@ TEST_F(EditStep, RecordsThatCannotBeWrittenLeaveTheProjectAsItWas) {
             ASSERT_TRUE(limit.applied());
             runEdit();
         }
-        EXPECT_EQ(fileBytes(qvFile), original);
+        EXPECT_EQ(readFile(qvFile), original);
         EXPECT_TRUE(strayFiles().empty());
         // The report is written first, and shows the edit.
         Project edited = c.project;
         edited.items[0].label = "Q1LONGER";
-        EXPECT_EQ(fileBytes(itmFile),
-                  formatItemSummary(edited.scale, edited.items, edited.options));
+        EXPECT_EQ(readFile(itmFile), formatItemSummary(edited.scale, edited.items, edited.options));
     }
 }
 
