@@ -1,5 +1,7 @@
 #include "app/help_boxes.h"
 
+#include "platform/resource_builders.h"
+
 #include <array>
 
 namespace {
@@ -87,12 +89,7 @@ const char* const aboutSettingsText =
     "graph properties.";
 
 ControlResource okButton(int x, int y) {
-    return {.id = 101,
-            .kind = ControlKind::CommandButton,
-            .name = "cb_OK",
-            .rect = {x, y, 53, 15},
-            .text = "OK",
-            .role = ButtonRole::DefaultAndCancel};
+    return qvp::button(101, "cb_OK", {x, y, 53, 15}, "OK", ButtonRole::DefaultAndCancel);
 }
 
 ControlResource commentsLabel(int id, Rect rect, const char* text) {
