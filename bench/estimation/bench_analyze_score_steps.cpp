@@ -55,12 +55,12 @@ struct BenchProject {
         const char* made = ::mkdtemp(pattern);
         folder = made != nullptr ? made : "/tmp/qvbench";
         std::filesystem::create_directories(folder);
-        FixtureSpec spec;
-        spec.numSubjects = numSubjects;
-        spec.numItems = numItems;
-        spec.itemsPerLine = 200;
-        spec.seed = 20261215;
-        path = buildFixtureProject(folder, "bench", spec);
+        FixtureLayout layout;
+        layout.numSubjects = numSubjects;
+        layout.numItems = numItems;
+        layout.itemsPerLine = 200;
+        layout.seed = 20261215;
+        path = buildFixtureProject(folder, "bench", layout);
     }
     ~BenchProject() { std::filesystem::remove_all(folder); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/limits.h"
-#include "project/pagespec.h"
+#include "project/plot_layout.h"
 
 #include <cstdint>
 #include <string>

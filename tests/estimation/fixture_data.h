@@ -11,7 +11,7 @@
 // multiple-choice items coded A to D by a three-parameter logistic model, with
 // some omitted (blank) responses. The key record marks label columns with X and
 // carries the answer key; itemsPerLine items stand on each line of a record.
-struct FixtureSpec {
+struct FixtureLayout {
     int32_t numSubjects = 300;
     int32_t numItems = 20;
     int32_t numLabelChars = 4;
@@ -34,17 +34,17 @@ private:
     std::mt19937 engine;
 };
 
-inline int32_t fixtureLinesPerRecord(const FixtureSpec& spec) {
-    return (spec.numItems + spec.itemsPerLine - 1) / spec.itemsPerLine;
+inline int32_t fixtureLinesPerRecord(const FixtureLayout& layout) {
+    return (layout.numItems + layout.itemsPerLine - 1) / layout.itemsPerLine;
 }
 
 // The label of subject s: "S" and its number, with a blank inside for every
 // seventh subject.
-inline std::string fixtureLabel(const FixtureSpec& spec, int32_t s) {
-    if (spec.numLabelChars <= 0) {
+inline std::string fixtureLabel(const FixtureLayout& layout, int32_t s) {
+    if (layout.numLabelChars <= 0) {
         return {};
     }
-    const auto digits = static_cast<std::size_t>(spec.numLabelChars - 1);
+    const auto digits = static_cast<std::size_t>(layout.numLabelChars - 1);
     std::string number = std::to_string(s + 1);
     number = std::string(digits > number.size() ? digits - number.size() : 0, '0') + number;
     std::string label = "S" + number.substr(number.size() - digits);
@@ -54,10 +54,10 @@ inline std::string fixtureLabel(const FixtureSpec& spec, int32_t s) {
     return label;
 }
 
-inline void writeFixtureRawFile(const std::string& fileName, const FixtureSpec& spec) {
-    FixtureGenerator random(spec.seed);
+inline void writeFixtureRawFile(const std::string& fileName, const FixtureLayout& layout) {
+    FixtureGenerator random(layout.seed);
     const char codes[] = {'A', 'B', 'C', 'D'};
-    std::vector<char> key(static_cast<std::size_t>(spec.numItems));
+    std::vector<char> key(static_cast<std::size_t>(layout.numItems));
     std::vector<double> discrimination(key.size());
     std::vector<double> difficulty(key.size());
     for (std::size_t i = 0; i < key.size(); ++i) {
@@ -68,16 +68,16 @@ inline void writeFixtureRawFile(const std::string& fileName, const FixtureSpec& 
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     std::string line;
     auto writeRecord = [&](const std::string& label, const std::vector<char>& answers) {
-        for (int32_t first = 0; first < spec.numItems; first += spec.itemsPerLine) {
+        for (int32_t first = 0; first < layout.numItems; first += layout.itemsPerLine) {
             line.assign(first == 0 ? label + " " : std::string(label.size() + 1, ' '));
-            const int32_t last = std::min(spec.numItems, first + spec.itemsPerLine);
+            const int32_t last = std::min(layout.numItems, first + layout.itemsPerLine);
             line.append(answers.begin() + first, answers.begin() + last);
             out << line << "\n";
         }
     };
-    writeRecord(std::string(static_cast<std::size_t>(spec.numLabelChars), 'X'), key);
+    writeRecord(std::string(static_cast<std::size_t>(layout.numLabelChars), 'X'), key);
     std::vector<char> answers(key.size());
-    for (int32_t s = 0; s < spec.numSubjects; ++s) {
+    for (int32_t s = 0; s < layout.numSubjects; ++s) {
         const double trait = random.normal();
         for (std::size_t i = 0; i < key.size(); ++i) {
             const double p =
@@ -97,6 +97,6 @@ inline void writeFixtureRawFile(const std::string& fileName, const FixtureSpec& 
                 answers[i] = wrong;
             }
         }
-        writeRecord(fixtureLabel(spec, s), answers);
+        writeRecord(fixtureLabel(layout, s), answers);
     }
 }

@@ -10,16 +10,16 @@
 // with blank as the omit character and one line per subject record unless the
 // items need more. Returns the project path (without extension).
 inline std::string buildFixtureProject(const std::string& folder, const std::string& name,
-                                       const FixtureSpec& spec) {
+                                       const FixtureLayout& layout) {
     const std::string rawFile = folder + "/" + name + ".dat";
-    writeFixtureRawFile(rawFile, spec);
+    writeFixtureRawFile(rawFile, layout);
     NewProjectInput input;
     input.rawFile = rawFile;
     input.projectPath = folder + "/" + name;
     input.omitChars = " ";
-    input.numItems = spec.numItems;
-    input.numLabelChars = spec.numLabelChars;
-    input.linesPerSubject = std::to_string(fixtureLinesPerRecord(spec));
+    input.numItems = layout.numItems;
+    input.numLabelChars = layout.numLabelChars;
+    input.linesPerSubject = std::to_string(fixtureLinesPerRecord(layout));
     input.defaultItemType = 'M';
     input.title1 = name + " data";
     input.title2 = "generated";

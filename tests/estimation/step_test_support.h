@@ -20,25 +20,25 @@ protected:
     using MessageIcon = qvp::MessageIcon;
     using MessageResult = qvp::MessageResult;
 
-    void makeProject(const FixtureSpec& spec = {}) {
-        numSubjects = spec.numSubjects;
-        path = buildFixtureProject(dir.root, "exam", spec);
+    void makeProject(const FixtureLayout& layout = {}) {
+        numSubjects = layout.numSubjects;
+        path = buildFixtureProject(dir.root, "exam", layout);
     }
     // The New step through the menu on a generated raw file: items and label
     // characters typed, blank omitted, one line per subject record.
-    void newProject(const FixtureSpec& spec = {}) {
-        numSubjects = spec.numSubjects;
+    void newProject(const FixtureLayout& layout = {}) {
+        numSubjects = layout.numSubjects;
         path = dir.root + "/exam";
-        writeFixtureRawFile(path + ".dat", spec);
+        writeFixtureRawFile(path + ".dat", layout);
         ui.clickMenu(mainMenu::newItem);
         ui.expectFileDialog("NewFile").choose(path + ".dat");
         ui.expectForm("NewFileDialog1").expectText("TitleText1", "exam data").click("cb_OK");
         ui.expectForm("NewFileDialog2")
             .check("ItemCheck", false)
-            .type("ItemText", std::to_string(spec.numItems))
-            .type("LabelText", std::to_string(spec.numLabelChars))
+            .type("ItemText", std::to_string(layout.numItems))
+            .type("LabelText", std::to_string(layout.numLabelChars))
             .type("OmitText", " ")
-            .type("NlinesText", std::to_string(fixtureLinesPerRecord(spec)))
+            .type("NlinesText", std::to_string(fixtureLinesPerRecord(layout)))
             .click("OK");
         ui.expectMessage("Finished").press(MessageResult::Ok);
         run();

@@ -1,4 +1,4 @@
-#include "project/pagespec.h"
+#include "project/plot_layout.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@ struct Layout {
     std::string label;
 };
 
-Layout layoutOf(const pagespec& spec) {
-    return {spec.getCharHeight(),   spec.getPlotHeight(),    spec.getPlotWidth(),
-            spec.getOrigin().first, spec.getOrigin().second, spec.getFont(),
-            spec.getLabel()};
+Layout layoutOf(const pagespec& settings) {
+    return {settings.getCharHeight(),   settings.getPlotHeight(),    settings.getPlotWidth(),
+            settings.getOrigin().first, settings.getOrigin().second, settings.getFont(),
+            settings.getLabel()};
 }
 
 const std::string defaultFont = "5.Courier          ";
@@ -52,9 +52,9 @@ TEST(PlotSettings, ReadingSettingsFiles) {
         std::string file = dir.file("settings.txt");
         std::string content = c.content;
         writeAllBytes(file, std::vector<unsigned char>(content.begin(), content.end()));
-        pagespec spec;
-        EXPECT_TRUE(spec.readFromFile(file)) << c.name;
-        Layout got = layoutOf(spec);
+        pagespec settings;
+        EXPECT_TRUE(settings.readFromFile(file)) << c.name;
+        Layout got = layoutOf(settings);
         EXPECT_EQ(got.charHeight, c.expected.charHeight) << c.name;
         EXPECT_EQ(got.plotHeight, c.expected.plotHeight) << c.name;
         EXPECT_EQ(got.plotWidth, c.expected.plotWidth) << c.name;
@@ -66,9 +66,9 @@ TEST(PlotSettings, ReadingSettingsFiles) {
 }
 
 TEST(PlotSettings, MissingFileKeepsTheDefaults) {
-    pagespec spec;
-    EXPECT_FALSE(spec.readFromFile("/nonexistent-folder/QVdisplay.txt"));
-    Layout got = layoutOf(spec);
+    pagespec settings;
+    EXPECT_FALSE(settings.readFromFile("/nonexistent-folder/QVdisplay.txt"));
+    Layout got = layoutOf(settings);
     EXPECT_EQ(got.charHeight, 5);
     EXPECT_EQ(got.plotWidth, 350);
     EXPECT_EQ(got.plotHeight, 250);

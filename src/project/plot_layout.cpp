@@ -1,4 +1,4 @@
-#include "project/pagespec.h"
+#include "project/plot_layout.h"
 
 #include <fstream>
 #include <limits>
