@@ -106,71 +106,88 @@ std::string Recording::describe() const {
     return text;
 }
 
+void Recording::drawPen(const Pen& newPen, bool keep) {
+    pen = newPen;
+    if (keep)
+        add({.kind = DrawOp::Kind::Pen, .pen = pen});
+}
+
+void Recording::drawFont(std::string_view description, bool keep) {
+    font = std::string(description);
+    if (keep)
+        add({.kind = DrawOp::Kind::Font, .font = font});
+}
+
+void Recording::drawLine(Point from, Point to, bool keep) {
+    if (keep)
+        add({.kind = DrawOp::Kind::Line, .pen = pen, .from = from, .to = to});
+}
+
+void Recording::drawText(Point topLeft, std::string_view text, bool keep) {
+    if (keep)
+        add({.kind = DrawOp::Kind::Text,
+             .pen = pen,
+             .font = font,
+             .from = topLeft,
+             .text = std::string(text)});
+}
+
+void Recording::fill(const Rect& area, bool keep) {
+    if (keep)
+        add({.kind = DrawOp::Kind::Fill, .rect = area});
+}
+
+void Recording::copy(const Canvas& source, const Rect& area, bool keep) {
+    if (keep)
+        add(copyOp(source, area));
+}
+
 void RecordingCanvas::setPen(const Pen& pen) {
-    recording_->pen = pen;
-    recording_->add({.kind = DrawOp::Kind::Pen, .pen = pen});
+    recording_->drawPen(pen);
 }
 
 void RecordingCanvas::setFont(std::string_view description) {
-    recording_->font = std::string(description);
-    recording_->add({.kind = DrawOp::Kind::Font, .font = recording_->font});
+    recording_->drawFont(description);
 }
 
 void RecordingCanvas::drawLine(Point from, Point to) {
-    recording_->add({.kind = DrawOp::Kind::Line, .pen = recording_->pen, .from = from, .to = to});
+    recording_->drawLine(from, to);
 }
 
 void RecordingCanvas::drawText(Point topLeft, std::string_view text) {
-    recording_->add({.kind = DrawOp::Kind::Text,
-                     .pen = recording_->pen,
-                     .font = recording_->font,
-                     .from = topLeft,
-                     .text = std::string(text)});
+    recording_->drawText(topLeft, text);
 }
 
 void RecordingCanvas::fillBackground(const Rect& area) {
-    recording_->add({.kind = DrawOp::Kind::Fill, .rect = area});
+    recording_->fill(area);
 }
 
 void RecordingCanvas::copyFrom(const Canvas& source, const Rect& area) {
-    recording_->add(copyOp(source, area));
+    recording_->copy(source, area);
 }
 
 void RecordingPrinterCanvas::setPen(const Pen& pen) {
-    recording_->pen = pen;
-    if (drawing())
-        recording_->add({.kind = DrawOp::Kind::Pen, .pen = pen});
+    recording_->drawPen(pen, drawing());
 }
 
 void RecordingPrinterCanvas::setFont(std::string_view description) {
-    recording_->font = std::string(description);
-    if (drawing())
-        recording_->add({.kind = DrawOp::Kind::Font, .font = recording_->font});
+    recording_->drawFont(description, drawing());
 }
 
 void RecordingPrinterCanvas::drawLine(Point from, Point to) {
-    if (drawing())
-        recording_->add(
-            {.kind = DrawOp::Kind::Line, .pen = recording_->pen, .from = from, .to = to});
+    recording_->drawLine(from, to, drawing());
 }
 
 void RecordingPrinterCanvas::drawText(Point topLeft, std::string_view text) {
-    if (drawing())
-        recording_->add({.kind = DrawOp::Kind::Text,
-                         .pen = recording_->pen,
-                         .font = recording_->font,
-                         .from = topLeft,
-                         .text = std::string(text)});
+    recording_->drawText(topLeft, text, drawing());
 }
 
 void RecordingPrinterCanvas::fillBackground(const Rect& area) {
-    if (drawing())
-        recording_->add({.kind = DrawOp::Kind::Fill, .rect = area});
+    recording_->fill(area, drawing());
 }
 
 void RecordingPrinterCanvas::copyFrom(const Canvas& source, const Rect& area) {
-    if (drawing())
-        recording_->add(copyOp(source, area));
+    recording_->copy(source, area, drawing());
 }
 
 bool RecordingPrinterCanvas::attach(const PrinterInfo& printer) {

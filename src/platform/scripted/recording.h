@@ -52,6 +52,16 @@ public:
     std::string describe() const; // one op a line
 
     void add(DrawOp op) { ops_.push_back(std::move(op)); }
+
+    // The drawing calls of a canvas. With keep false the pen and font in force still change
+    // but nothing is recorded, as on a printer outside its document.
+    void drawPen(const Pen& newPen, bool keep = true);
+    void drawFont(std::string_view description, bool keep = true);
+    void drawLine(Point from, Point to, bool keep = true);
+    void drawText(Point topLeft, std::string_view text, bool keep = true);
+    void fill(const Rect& area, bool keep = true);
+    void copy(const Canvas& source, const Rect& area, bool keep = true);
+
     Pen pen{};
     std::string font = "8.MS Sans Serif";
 
