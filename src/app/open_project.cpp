@@ -118,13 +118,6 @@ bool setUpBeforeMinimumDate(const QVScale& scale) {
     return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
 }
 
-bool projectCountsInRange(const QVScale& scale) {
-    return scale.numSubjects >= 0 && scale.numLabelChars >= 0 && scale.numItems >= 0 &&
-           scale.numItems <= limits::maxItems && scale.numOptions >= 0 &&
-           scale.numOptions <= limits::maxOptions && scale.numEvalPoints >= 0 &&
-           scale.numEvalPoints <= limits::maxEvalPoints;
-}
-
 std::optional<OpenedProject> QuorvaneMain::openProject(OpenProjectStep step) {
     using namespace openMessages;
     const StepParameters& parameters = parametersOf(step);
@@ -172,7 +165,7 @@ std::optional<OpenedProject> QuorvaneMain::openProject(OpenProjectStep step) {
     }
     if (parameters.analysedMessage != nullptr && !scale.analyzed)
         return endStep(parameters.analysedMessage);
-    if (!projectCountsInRange(scale))
+    if (!scale.countsInRange())
         return endStep(damagedCounts);
 
     copyIntoState(scale, parameters, state);

@@ -23,9 +23,6 @@ struct OpenedProject {
 bool hasProjectHeader(const std::string& fileName);
 // Whether the project was set up before 21 July 2000.
 bool setUpBeforeMinimumDate(const QVScale& scale);
-// Whether the header record's counts are within the limits of the data model, so that arrays
-// of their sizes can be made.
-bool projectCountsInRange(const QVScale& scale);
 
 // Messages of the opening sequence.
 namespace openMessages {

@@ -134,15 +134,17 @@ bool QVScale::fileget(const std::string& fileName, int32_t& position) {
         return false;
     }
     // Counts from a damaged file must not reach the allocations of a step.
-    bool countsSound = numSubjects >= 0 && numLabelChars >= 0 &&
-                       countInRange(numItems, limits::maxItems) &&
-                       countInRange(numOptions, limits::maxOptions) &&
-                       countInRange(numEvalPoints, limits::maxEvalPoints);
-    if (!countsSound) {
+    if (!countsInRange()) {
         position = -1;
         return false;
     }
     return true;
+}
+
+bool QVScale::countsInRange() const {
+    return numSubjects >= 0 && numLabelChars >= 0 && countInRange(numItems, limits::maxItems) &&
+           countInRange(numOptions, limits::maxOptions) &&
+           countInRange(numEvalPoints, limits::maxEvalPoints);
 }
 
 QVItems::QVItems() : label(labelWidth, ' ') {}

@@ -23,6 +23,9 @@ public:
 
     bool fileput(const std::string& fileName, int32_t& position) const;
     bool fileget(const std::string& fileName, int32_t& position);
+    // Whether the counts are within the limits of the data model, as read
+    // from a sound file they always are.
+    bool countsInRange() const;
 
     bool analyzed = false;
     int32_t stampYear = 0;
