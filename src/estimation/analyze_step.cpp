@@ -109,10 +109,17 @@ void QuorvaneMain::analyzeStep() {
     const std::vector<float> points = evaluationPoints(n, chosen.lowerLimit, chosen.upperLimit);
     storePoints(scale.traitValues, points);
 
+    const std::optional<ResponseMatrix> responses =
+        readResponseMatrix(*responseName, numSubjects, scale.numItems);
+    if (!responses) {
+        return endStep("Unable to open file " + *responseName);
+    }
+    const auto subjects = static_cast<std::size_t>(numSubjects);
     std::vector<float> scores;
     if (!dialog.inputScores) {
-        if (!computeTestScores(*responseName, numSubjects, optionTableOf(items, options), -1,
-                               scores)) {
+        scores.resize(subjects);
+        computeMatrixScores(*responses, items, options, -1, scores);
+        if (!testScoresVary(scores)) {
             return endStep("There is no variation in test scores");
         }
     } else {
@@ -124,7 +131,6 @@ void QuorvaneMain::analyzeStep() {
     }
     setProgress(30);
 
-    const auto subjects = static_cast<std::size_t>(numSubjects);
     std::vector<int32_t> order(subjects);
     std::vector<float> normalScores(subjects);
     assignNormalScores(scores, order, normalScores);
@@ -132,11 +138,6 @@ void QuorvaneMain::analyzeStep() {
     setProgress(40);
 
     const KernelWeights kernel = computeKernelWeights(smoothing, points, numSubjects);
-    const std::optional<ResponseMatrix> responses =
-        readResponseMatrix(*responseName, numSubjects, scale.numItems);
-    if (!responses) {
-        return endStep("Unable to open file " + *responseName);
-    }
     smoothOptionCurves(points, kernel, scores, order, normalScores, items, options, *responses,
                        {.restScores = dialog.restScores, .monotone = dialog.monotone});
     setProgress(50);

@@ -79,11 +79,12 @@ bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
             score += weights[i][static_cast<unsigned char>(row[i])];
         }
     }
-    // The scores vary when any two differ. A variance from single-precision
-    // running means is not a safe test: equal scores leave a rounding residue
-    // that reads as spread, and a small real spread can round away.
-    const auto [lowest, highest] = std::minmax_element(testScores.begin(), testScores.end());
-    return lowest != testScores.end() && *lowest != *highest;
+    return testScoresVary(testScores);
+}
+
+bool testScoresVary(std::span<const float> scores) {
+    const auto [lowest, highest] = std::minmax_element(scores.begin(), scores.end());
+    return lowest != scores.end() && *lowest != *highest;
 }
 
 void computeItemTestCorrelations(const std::string& responseFile, const OptionTable& options,
