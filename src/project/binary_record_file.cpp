@@ -79,7 +79,8 @@ bool RecordDecoder::open(const std::string& fileName, int64_t position) {
 }
 
 bool RecordDecoder::fillBuffer() {
-    constexpr std::size_t chunk = 1 << 14;
+    // About one record: every record is read by a decoder of its own.
+    constexpr std::size_t chunk = 4096;
     buffer.resize(chunk);
     bufferPos = 0;
     for (;;) {
