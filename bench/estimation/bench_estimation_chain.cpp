@@ -11,13 +11,13 @@
 //                           resident memory, over the response matrix.
 
 #include "estimation/arc_length.h"
-#include "estimation/curve_support.h"
 #include "estimation/expected_score.h"
 #include "estimation/kernel_smoothing.h"
 #include "estimation/logistic_quadratic.h"
 #include "estimation/normal_scores.h"
 #include "estimation/response_matrix.h"
 #include "estimation/three_pl.h"
+#include "project/item_options.h"
 #include "project/sorts.h"
 
 #include <benchmark/benchmark.h>

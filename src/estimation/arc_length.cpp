@@ -2,6 +2,7 @@
 
 #include "estimation/curve_support.h"
 #include "estimation/normal_scores.h"
+#include "project/item_options.h"
 #include "project/limits.h"
 
 #include <cmath>

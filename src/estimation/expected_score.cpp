@@ -1,6 +1,8 @@
 #include "estimation/expected_score.h"
 
 #include "estimation/curve_support.h"
+#include "project/conversions.h"
+#include "project/item_options.h"
 
 #include <cmath>
 

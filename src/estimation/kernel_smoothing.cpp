@@ -1,7 +1,8 @@
 #include "estimation/kernel_smoothing.h"
 
-#include "estimation/curve_support.h"
 #include "estimation/normal_scores.h"
+#include "project/conversions.h"
+#include "project/item_options.h"
 #include "project/limits.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "estimation/response_matrix.h"
 
-#include "estimation/curve_support.h"
+#include "project/item_options.h"
 
 #include <array>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "estimation/three_pl.h"
 
-#include "estimation/curve_support.h"
+#include "project/item_options.h"
 #include "project/limits.h"
 
 #include <algorithm>

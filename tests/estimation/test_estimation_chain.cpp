@@ -1,11 +1,11 @@
 #include "estimation/arc_length.h"
-#include "estimation/curve_support.h"
 #include "estimation/expected_score.h"
 #include "estimation/kernel_smoothing.h"
 #include "estimation/logistic_quadratic.h"
 #include "estimation/normal_scores.h"
 #include "estimation/three_pl.h"
 #include "numerics_fixtures.h"
+#include "project/item_options.h"
 
 #include <gtest/gtest.h>
 
