@@ -7,10 +7,12 @@
 //   peak_MB  peak resident memory of the step over what the process held
 //            before it.
 
-#include "../../tests/estimation/fixture_project.h"
+#include "support/fixture_project.h"
+#include "support/process_measures.h"
 
 #include "app/application.h"
-#include "app/frame_state.h"
+#include "app/frame/frame_state.h"
+#include "app/program/program_steps.h"
 #include "app/quorvane_main.h"
 #include "platform/scripted/scripted_platform.h"
 #include "project/records.h"
@@ -29,24 +31,6 @@ namespace {
 
 constexpr int32_t numSubjects = 100000;
 constexpr int32_t numItems = 400;
-
-double residentBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) {
-            std::istringstream value(line.substr(field.size() + 1));
-            double kilobytes = 0.0;
-            value >> kilobytes;
-            return kilobytes * 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-// Starts the peak resident memory afresh at the current size.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The generated project, made at the first use and removed at exit.
 struct BenchProject {
@@ -84,7 +68,7 @@ void runStep(benchmark::State& state, const std::function<void(qvp::ScriptedPlat
     qvp::PlatformScope scope(ui);
     initGlobals();
     initFrameState();
-    if (createMainForm() == nullptr) {
+    if (createMainForm(programSteps()) == nullptr) {
         state.SkipWithError("no main form");
         return;
     }

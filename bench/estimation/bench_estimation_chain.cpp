@@ -10,15 +10,16 @@
 //   peak_of_matrix          the response matrix plus the most the chain adds to the
 //                           resident memory, over the response matrix.
 
-#include "estimation/arc_length.h"
-#include "estimation/expected_score.h"
-#include "estimation/kernel_smoothing.h"
-#include "estimation/logistic_quadratic.h"
-#include "estimation/normal_scores.h"
-#include "estimation/response_matrix.h"
-#include "estimation/three_pl.h"
+#include "estimation/core/arc_length.h"
+#include "estimation/core/expected_score.h"
+#include "estimation/core/kernel_smoothing.h"
+#include "estimation/core/logistic_quadratic.h"
+#include "estimation/core/normal_scores.h"
+#include "estimation/core/response_matrix.h"
+#include "estimation/core/three_pl.h"
 #include "project/item_options.h"
 #include "project/sorts.h"
+#include "support/process_measures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -155,14 +156,6 @@ void runChain(GeneratedProject& project, bool restScores) {
         computeTestInformation(project.items, project.options, scoreValues, 3));
 }
 
-// Processor time of this thread: the machine may be shared, and waiting for
-// a processor is no part of what is measured.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 template <typename Work> double bestSeconds(int32_t runs, Work work) {
     double best = 1e30;
     for (int32_t run = 0; run < runs; ++run) {
@@ -172,23 +165,6 @@ template <typename Work> double bestSeconds(int32_t runs, Work work) {
         best = std::min(best, elapsed);
     }
     return best;
-}
-
-// Resident memory in bytes from /proc/self/status ("VmRSS" or "VmHWM").
-double residentBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stod(line.substr(field.size() + 1)) * 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-// Starts the peak resident memory afresh at the current size.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct Baselines {

@@ -1,5 +1,5 @@
-#include "setup/raw_data.h"
-#include "setup/test_scores.h"
+#include "project/test_scores.h"
+#include "setup/core/raw_data.h"
 
 #include <benchmark/benchmark.h>
 

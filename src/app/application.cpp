@@ -1,13 +1,13 @@
 #include "app/application.h"
 
-#include "app/frame_state.h"
+#include "app/frame/frame_state.h"
 #include "app/quorvane_main.h"
 #include "project/state.h"
 
 #include <memory>
 
-QuorvaneMain* createMainForm() {
-    auto form = std::make_unique<QuorvaneMain>();
+QuorvaneMain* createMainForm(StepDrivers steps) {
+    auto form = std::make_unique<QuorvaneMain>(std::move(steps));
     frameState().mainForm = form.get();
     if (!form->createModeless()) {
         frameState().mainForm = nullptr;
@@ -19,7 +19,7 @@ QuorvaneMain* createMainForm() {
 
 void destroyMainForm() {
     FrameState& frame = frameState();
-    QuorvaneMain* form = frame.mainForm;
+    qvp::Form* form = frame.mainForm;
     frame.mainForm = nullptr;
     frame.screenCanvas = nullptr;
     if (form != nullptr) {
@@ -71,10 +71,10 @@ bool ApplicationClass::Application_EndDefault(qvp::ApplicationEvent&) {
     return false;
 }
 
-int runQuorvane() {
+int runQuorvane(const StepDrivers& steps) {
     initGlobals();
     initFrameState();
-    ApplicationClass applicationObject;
+    ApplicationClass applicationObject([&steps] { return createMainForm(steps); });
     int status = applicationObject.execute();
     releaseFrameState();
     return status;

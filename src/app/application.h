@@ -1,14 +1,15 @@
 #pragma once
 
+#include "app/frame/step_frame.h"
 #include "platform/application.h"
 
 #include <functional>
 
 class QuorvaneMain;
 
-// Makes the main form, shows it and stores it in frameState().mainForm; nullptr when it could
-// not be made.
-QuorvaneMain* createMainForm();
+// Makes the main form with the steps of its menu, shows it and stores it in
+// frameState().mainForm; nullptr when it could not be made.
+QuorvaneMain* createMainForm(StepDrivers steps = {});
 // Deletes the main form, and with it everything it owns.
 void destroyMainForm();
 
@@ -17,7 +18,7 @@ void destroyMainForm();
 class ApplicationClass : public qvp::Application {
 public:
     using MainFormMaker = std::function<QuorvaneMain*()>;
-    explicit ApplicationClass(MainFormMaker makeMainForm = createMainForm);
+    explicit ApplicationClass(MainFormMaker makeMainForm);
 
 private:
     bool Application_Start(qvp::ApplicationEvent& event);
@@ -30,6 +31,6 @@ private:
     MainFormMaker makeMainForm_;
 };
 
-// The whole run on the installed platform: the program-wide state as at start, the
-// application object's start, run and end; returns the exit status.
-int runQuorvane();
+// The whole run on the installed platform with these steps: the program-wide state as at
+// start, the application object's start, run and end; returns the exit status.
+int runQuorvane(const StepDrivers& steps);

@@ -1,6 +1,6 @@
 #include "app/quorvane_main.h"
 
-#include "app/frame_state.h"
+#include "app/frame/frame_state.h"
 #include "platform/application.h"
 #include "platform/platform.h"
 #include "project/state.h"
@@ -108,7 +108,7 @@ const qvp::FormResource& quorvaneMainResource() {
     return resource;
 }
 
-QuorvaneMain::QuorvaneMain() {
+QuorvaneMain::QuorvaneMain(StepDrivers steps) : steps_(std::move(steps)) {
     using qvp::MessageButtons;
     using qvp::MessageIcon;
     setUpBox(inputErrorBox, "Input file error", MessageButtons::RetryCancel,
@@ -230,26 +230,39 @@ int QuorvaneMain::progress() {
     return bar != nullptr ? bar->position() : 0;
 }
 
-void QuorvaneMain::showError(const std::string& text) {
-    errorBox.text = text;
-    errorBox.show(this);
+void QuorvaneMain::runStep(const StepDriver& step) {
+    if (step)
+        step(*this);
 }
 
-void QuorvaneMain::showFinished(const std::string& text) {
-    finishedBox.text = text;
-    finishedBox.show(this);
+void QuorvaneMain::newStep() {
+    runStep(steps_.newStep);
 }
 
-bool QuorvaneMain::attachDefaultPrinter() {
-    ProgramState& state = programState();
-    if (state.printerReady)
-        return true;
-    std::optional<qvp::PrinterInfo> printer = printDialog.defaultPrinter();
-    FrameState& frame = frameState();
-    if (printer && frame.printerCanvas && frame.printerCanvas->attach(*printer)) {
-        state.printerReady = true;
-        return true;
-    }
-    showError("Printer failure");
-    return false;
+void QuorvaneMain::editStep() {
+    runStep(steps_.editStep);
+}
+
+void QuorvaneMain::analyzeStep() {
+    runStep(steps_.analyzeStep);
+}
+
+void QuorvaneMain::scoreStep() {
+    runStep(steps_.scoreStep);
+}
+
+void QuorvaneMain::displayStep() {
+    runStep(steps_.displayStep);
+}
+
+void QuorvaneMain::plotFileStep() {
+    runStep(steps_.plotFileStep);
+}
+
+void QuorvaneMain::compareStep() {
+    runStep(steps_.compareStep);
+}
+
+void QuorvaneMain::settingsStep() {
+    runStep(steps_.settingsStep);
 }

@@ -1,4 +1,4 @@
-#include "app_test_support.h"
+#include "support/main_form_fixture.h"
 
 #include <vector>
 

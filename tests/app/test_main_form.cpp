@@ -1,4 +1,4 @@
-#include "app_test_support.h"
+#include "support/main_form_fixture.h"
 
 #include "platform/scripted/recording.h"
 
@@ -199,7 +199,7 @@ protected:
         std::ofstream(dir.file(name)) << text;
     }
 
-    ShortTempDir dir;
+    TestFolder dir;
     std::filesystem::path previous;
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope{ui};
@@ -422,7 +422,7 @@ TEST(Application, ExitAndTheCloseBoxBothEndWithStatusZero) {
         else
             ui.clickMenu(mainMenu::exitItem);
         ui.highlightMenu(mainMenu::newItem); // never reached: the loop has ended
-        EXPECT_EQ(runQuorvane(), 0);
+        EXPECT_EQ(runQuorvane({}), 0);
         EXPECT_FALSE(ui.done());
         EXPECT_EQ(frameState().mainForm, nullptr);
         EXPECT_TRUE(transcriptHas(ui, "form QuorvaneMain closed"));

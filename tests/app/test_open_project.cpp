@@ -1,4 +1,4 @@
-#include "app_test_support.h"
+#include "support/main_form_fixture.h"
 
 #include "project/project_file.h"
 
@@ -156,7 +156,7 @@ protected:
         EXPECT_TRUE(open(step).has_value());
     }
 
-    ShortTempDir dir;
+    TestFolder dir;
     std::string project;
     std::string qvFile;
 };

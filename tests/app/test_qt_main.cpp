@@ -1,9 +1,9 @@
 // The main window on the Qt layer under the offscreen platform, driven through its widgets.
 
-#include "../support/qt_test_platform.h"
+#include "support/qt_test_platform.h"
 
 #include "app/application.h"
-#include "app/frame_state.h"
+#include "app/frame/frame_state.h"
 #include "app/quorvane_main.h"
 #include "platform/qt/qt_platform.h"
 #include "project/state.h"

@@ -1,7 +1,7 @@
 // The Qt layer driven through its widgets, as a user would, under the offscreen platform.
 
-#include "../support/qt_test_platform.h"
 #include "sample_forms.h"
+#include "support/qt_test_platform.h"
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_platform.h"

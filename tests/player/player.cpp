@@ -1,7 +1,8 @@
 #include "player.h"
 
 #include "app/application.h"
-#include "app/frame_state.h"
+#include "app/frame/frame_state.h"
+#include "app/program/program_steps.h"
 #include "project/clock.h"
 #include "user_script.h"
 
@@ -85,7 +86,7 @@ PlayOutcome playScript(const std::string& scriptFile, const std::string& workFol
     qvp::PlatformScope scope(ui);
     try {
         loadUserScript(script, scriptFile, {{"WORK", work}, {"HOME", work}}, ui);
-        outcome.exitStatus = runQuorvane();
+        outcome.exitStatus = runQuorvane(programSteps());
         ui.verifyDone();
         outcome.passed = true;
     } catch (const std::exception& error) {

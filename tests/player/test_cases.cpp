@@ -18,8 +18,12 @@ std::string caseName(const ::testing::TestParamInfo<ScriptCase>& info) {
     return name;
 }
 
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScriptCases);
 INSTANTIATE_TEST_SUITE_P(Folders, ScriptCases,
                          ::testing::ValuesIn(findScriptCases(QUORVANE_TESTS_FOLDER)), caseName);
+
+// A moved or misspelt cases folder would otherwise leave the table empty and the run green.
+TEST(ScriptCaseFolders, CasesAreFound) {
+    EXPECT_FALSE(findScriptCases(QUORVANE_TESTS_FOLDER).empty()) << QUORVANE_TESTS_FOLDER;
+}
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "project/plot_layout.h"
-#include "temp_dir.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,11 @@ TEST(PlotSettings, ReadingSettingsFiles) {
          "Win\r\n4\r\n200\r\n300\r\n1 2\r\n5.Courier\r\n",
          {4, 200, 300, 1, 2, "5.Courier", "Win"}},
     };
-    TempDir dir("pagespec");
+    TestFolder dir;
     for (const Case& c : cases) {
         std::string file = dir.file("settings.txt");
         std::string content = c.content;
-        writeAllBytes(file, std::vector<unsigned char>(content.begin(), content.end()));
+        writeFile(file, content);
         pagespec settings;
         EXPECT_TRUE(settings.readFromFile(file)) << c.name;
         Layout got = layoutOf(settings);

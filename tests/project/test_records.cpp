@@ -1,7 +1,7 @@
 #include "project/project_file.h"
 #include "project/records.h"
 #include "project/state.h"
-#include "temp_dir.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -84,15 +84,17 @@ template <typename Array> void expectBitsEqual(const Array& a, const Array& b) {
     }
 }
 
-uint32_t le32(const std::vector<unsigned char>& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           static_cast<uint32_t>(bytes[at + 3]) << 24;
+uint32_t le32(const std::string& bytes, std::size_t at) {
+    auto byte = [&](std::size_t k) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + k]));
+    };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
 } // namespace
 
 TEST(ProjectRecords, WholeProjectComesBackFieldByField) {
-    TempDir dir("roundtrip");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     std::vector<QVItems> items = {sampleItem(0, 3), sampleItem(3, 2)};
@@ -158,17 +160,17 @@ TEST(ProjectRecords, WholeProjectComesBackFieldByField) {
         EXPECT_EQ(got.observedProportion, option.observedProportion);
         expectBitsEqual(got.logisticQuadraticCoefficients, option.logisticQuadraticCoefficients);
     }
-    EXPECT_EQ(position, static_cast<int32_t>(readAllBytes(file).size()));
+    EXPECT_EQ(position, static_cast<int32_t>(readFile(file).size()));
 }
 
 TEST(ProjectRecords, GoldenByteLayout) {
-    TempDir dir("golden");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     std::vector<QVItems> items = {sampleItem(0, 3)};
     std::vector<QVOptions> options = {sampleOption('A'), sampleOption('B'), sampleOption('C')};
     ASSERT_EQ(writeNewProject(file, scale, items, options), ProjectWriteError::none);
-    std::vector<unsigned char> bytes = readAllBytes(file);
+    std::string bytes = readFile(file);
 
     ASSERT_GE(bytes.size(), 18u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Quorvane .qv file");
@@ -176,7 +178,7 @@ TEST(ProjectRecords, GoldenByteLayout) {
     EXPECT_EQ(le32(bytes, 18), 2001u);
     EXPECT_EQ(le32(bytes, 22), 211u);
     EXPECT_EQ(bytes[26], 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[27])), "Mathematics test");
+    EXPECT_EQ(std::string((&bytes[27])), "Mathematics test");
 
     std::size_t scaleTexts = scale.title1.size() + scale.title2.size() + scale.scoreLabel.size() +
                              scale.omitChars.size() + scale.projectPath.size();
@@ -184,20 +186,20 @@ TEST(ProjectRecords, GoldenByteLayout) {
     std::size_t itemSize = 826 + items[0].label.size() + 4 * 3;
     std::size_t optionSize = 842 + options[0].label.size();
     EXPECT_EQ(bytes.size(), itemStart + itemSize + 3 * optionSize);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[itemStart])), "Item 7");
+    EXPECT_EQ(std::string((&bytes[itemStart])), "Item 7");
     std::size_t afterLabel = itemStart + items[0].label.size() + 1;
     EXPECT_EQ(bytes[afterLabel], 'S');
     EXPECT_EQ(le32(bytes, afterLabel + 1), 3u);  // options of the item
     EXPECT_EQ(le32(bytes, afterLabel + 17), 0u); // first option index
     EXPECT_EQ(le32(bytes, afterLabel + 25), 2u); // last option index
     std::size_t optionStart = itemStart + itemSize;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[optionStart])), "Opt A");
+    EXPECT_EQ(std::string((&bytes[optionStart])), "Opt A");
     EXPECT_EQ(bytes[optionStart + 6], 'A');
     EXPECT_EQ(le32(bytes, optionStart + 11), std::bit_cast<uint32_t>(0.5f));
 }
 
 TEST(ProjectRecords, LongTextIsWrittenWholeAndReadBackCut) {
-    TempDir dir("longtext");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     scale.title1 = std::string(45, 'x');
@@ -216,7 +218,7 @@ TEST(ProjectRecords, LongTextIsWrittenWholeAndReadBackCut) {
 }
 
 TEST(ProjectRecords, LongProjectPathComesBackWhole) {
-    TempDir dir("longpath");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     scale.projectPath = "/home/a-user-with-a-long-name/projects/" + std::string(120, 'p') + "/exam";
@@ -235,7 +237,7 @@ TEST(ProjectRecords, SetUpDateLimit) {
         bool accepted;
     };
     const Case cases[] = {{97, 300, false}, {98, 315, false}, {98, 316, true}, {2001, 0, true}};
-    TempDir dir("stamp");
+    TestFolder dir;
     for (const Case& c : cases) {
         std::string file = dir.file("p" + std::to_string(c.year) + "_" + std::to_string(c.day));
         QVScale scale = sampleScale();
@@ -256,25 +258,25 @@ TEST(ProjectRecords, SetUpDateLimit) {
 }
 
 TEST(ProjectRecords, AnyNonZeroFlagReadsTrueAndIsWrittenAsOne) {
-    TempDir dir("flag");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     int32_t position = 18;
     ASSERT_TRUE(scale.fileput(file, position));
-    std::vector<unsigned char> bytes = readAllBytes(file);
+    std::string bytes = readFile(file);
     bytes[26] = 2;
-    writeAllBytes(file, bytes);
+    writeFile(file, bytes);
     QVScale back;
     position = 18;
     ASSERT_TRUE(back.fileget(file, position));
     EXPECT_TRUE(back.analyzed);
     position = 18;
     ASSERT_TRUE(back.fileput(file, position));
-    EXPECT_EQ(readAllBytes(file)[26], 1);
+    EXPECT_EQ(readFile(file)[26], 1);
 }
 
 TEST(ProjectRecords, RefusedPositions) {
-    TempDir dir("refused");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVItems item;
     QVOptions option;
@@ -294,7 +296,7 @@ TEST(ProjectRecords, RefusedPositions) {
 }
 
 TEST(ProjectRecords, ShortReadsEndWithPositionMinusOne) {
-    TempDir dir("short");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     std::vector<QVItems> items = {sampleItem(0, 2)};
     std::vector<QVOptions> options = {sampleOption('A'), sampleOption('B')};
@@ -302,13 +304,13 @@ TEST(ProjectRecords, ShortReadsEndWithPositionMinusOne) {
     scale.numItems = 1;
     scale.numOptions = 2;
     ASSERT_EQ(writeNewProject(file, scale, items, options), ProjectWriteError::none);
-    std::vector<unsigned char> whole = readAllBytes(file);
+    std::string whole = readFile(file);
 
     // Cut inside the last option record, inside a vector, and inside the
     // item label (a text with no zero byte before the end of the file).
     std::size_t itemStart = whole.size() - 2 * (842 + 5) - (826 + 6 + 8);
     for (std::size_t cut : {whole.size() - 3, whole.size() - 900, itemStart + 3}) {
-        writeAllBytes(file, std::vector<unsigned char>(whole.begin(), whole.begin() + cut));
+        writeFile(file, std::string(whole.begin(), whole.begin() + cut));
         int32_t position = 18;
         QVScale s;
         bool ok = s.fileget(file, position);
@@ -321,7 +323,7 @@ TEST(ProjectRecords, ShortReadsEndWithPositionMinusOne) {
         EXPECT_EQ(position, -1) << "cut at " << cut;
     }
     // A header record cut short.
-    writeAllBytes(file, std::vector<unsigned char>(whole.begin(), whole.begin() + 100));
+    writeFile(file, std::string(whole.begin(), whole.begin() + 100));
     int32_t position = 18;
     QVScale s;
     EXPECT_FALSE(s.fileget(file, position));
@@ -329,7 +331,7 @@ TEST(ProjectRecords, ShortReadsEndWithPositionMinusOne) {
 }
 
 TEST(ProjectRecords, DamagedCountsFailTheRead) {
-    TempDir dir("counts");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     struct Case {
         const char* name;
@@ -357,13 +359,13 @@ TEST(ProjectRecords, DamagedCountsFailTheRead) {
     QVItems item = sampleItem(0, 2);
     int32_t position = 18;
     ASSERT_TRUE(item.fileput(file, position));
-    std::vector<unsigned char> bytes = readAllBytes(file);
+    std::string bytes = readFile(file);
     std::size_t countAt = 18 + item.label.size() + 2;
-    bytes[countAt] = 0xff;
-    bytes[countAt + 1] = 0xff;
-    bytes[countAt + 2] = 0xff;
-    bytes[countAt + 3] = 0x7f;
-    writeAllBytes(file, bytes);
+    bytes[countAt] = '\xff';
+    bytes[countAt + 1] = '\xff';
+    bytes[countAt + 2] = '\xff';
+    bytes[countAt + 3] = '\x7f';
+    writeFile(file, bytes);
     QVItems back;
     position = 18;
     EXPECT_FALSE(back.fileget(file, position));
@@ -372,7 +374,7 @@ TEST(ProjectRecords, DamagedCountsFailTheRead) {
 }
 
 TEST(ProjectRecords, MissingFileIsCreatedByWriteButNotByRead) {
-    TempDir dir("missing");
+    TestFolder dir;
     std::string file = dir.file("new.qv");
     QVOptions option;
     int32_t position = 18;
@@ -391,7 +393,7 @@ TEST(ProjectRecords, MissingFileIsCreatedByWriteButNotByRead) {
 }
 
 TEST(ProjectFile, RewriteKeepsLeadingAndTrailingBytes) {
-    TempDir dir("rewrite");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     scale.title1 = std::string(60, 't');
@@ -400,9 +402,9 @@ TEST(ProjectFile, RewriteKeepsLeadingAndTrailingBytes) {
     std::vector<QVItems> items = {sampleItem(0, 2)};
     std::vector<QVOptions> options = {sampleOption('A'), sampleOption('B')};
     ASSERT_EQ(writeNewProject(file, scale, items, options), ProjectWriteError::none);
-    std::vector<unsigned char> before = readAllBytes(file);
+    std::string before = readFile(file);
     before[17] = '#'; // the header's zero byte is never examined nor rewritten
-    writeAllBytes(file, before);
+    writeFile(file, before);
 
     // Reading cuts the title to 40, so the rewritten records are shorter.
     int32_t position = 18;
@@ -410,11 +412,10 @@ TEST(ProjectFile, RewriteKeepsLeadingAndTrailingBytes) {
     ASSERT_TRUE(back.fileget(file, position));
     back.analyzed = false;
     ASSERT_EQ(rewriteProjectRecords(file, back, items, options), ProjectWriteError::none);
-    std::vector<unsigned char> after = readAllBytes(file);
+    std::string after = readFile(file);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after[17], '#');
-    EXPECT_EQ(std::vector<unsigned char>(after.end() - 20, after.end()),
-              std::vector<unsigned char>(before.end() - 20, before.end()));
+    EXPECT_EQ(after.substr(after.size() - 20), before.substr(before.size() - 20));
     position = 18;
     QVScale again;
     ASSERT_TRUE(again.fileget(file, position));
@@ -429,20 +430,20 @@ TEST(ProjectFile, RewriteKeepsLeadingAndTrailingBytes) {
 }
 
 TEST(ProjectFile, FailedRewriteLeavesTheProjectAsItWas) {
-    TempDir dir("rewritefail");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     QVScale scale = sampleScale();
     std::vector<QVItems> items = {sampleItem(0, 2), sampleItem(2, 3)};
     std::vector<QVOptions> options(5, sampleOption('A'));
     ASSERT_EQ(writeNewProject(file, scale, items, options), ProjectWriteError::none);
-    std::vector<unsigned char> before = readAllBytes(file);
+    std::string before = readFile(file);
 
     // The second item cannot be written, after the header record has been.
     std::vector<QVItems> bad = items;
     bad[1].numItemOptions = limits::maxOptionsPerItem + 1;
     scale.title1 = "changed";
     EXPECT_EQ(rewriteProjectRecords(file, scale, bad, options), ProjectWriteError::items);
-    EXPECT_EQ(readAllBytes(file), before);
+    EXPECT_EQ(readFile(file), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")),
                             std::filesystem::directory_iterator()),
               1);
@@ -452,7 +453,7 @@ TEST(ProjectFile, FailedRewriteLeavesTheProjectAsItWas) {
 }
 
 TEST(ProjectFile, RewriteThroughALinkReplacesTheLinkedFile) {
-    TempDir dir("rewritelink");
+    TestFolder dir;
     std::string file = dir.file("p.qv");
     std::string link = dir.file("link.qv");
     QVScale scale = sampleScale();

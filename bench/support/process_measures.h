@@ -1,0 +1,34 @@
+#pragma once
+
+#include <time.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// Resident memory in bytes from /proc/self/status ("VmRSS" or "VmHWM").
+inline double residentBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            std::istringstream value(line.substr(field.size() + 1));
+            double kilobytes = 0.0;
+            value >> kilobytes;
+            return kilobytes * 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Starts the peak resident memory afresh at the current size.
+inline void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Processor time of this thread: the machine may be shared, and waiting for a processor is no
+// part of what is measured.
+inline double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}

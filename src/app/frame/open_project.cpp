@@ -1,0 +1,201 @@
+#include "app/frame/open_project.h"
+
+#include "app/frame/step_frame.h"
+#include "project/state.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+struct StepParameters {
+    qvp::FileDialog StepFrame::*dialog = nullptr;
+    bool readWrite = false;
+    bool testsOpen = true;
+    bool testsReads = false;
+    const char* analysedMessage = nullptr; // nullptr: the step does not look at the flag
+    bool copiesTitles = true;
+    bool copiesOptionCount = true;
+    bool readsRecords = true;
+    bool proposesName = true;
+    bool clearsProgressOnEnd = false;
+};
+
+const StepParameters& parametersOf(OpenProjectStep step) {
+    using namespace openMessages;
+    static const StepParameters edit{.dialog = &StepFrame::analyzeFileDialog,
+                                     .readWrite = true,
+                                     .testsReads = true,
+                                     .copiesTitles = false};
+    static const StepParameters analyze{.dialog = &StepFrame::analyzeFileDialog,
+                                        .readWrite = true,
+                                        .testsReads = true,
+                                        .clearsProgressOnEnd = true};
+    static const StepParameters score{.dialog = &StepFrame::scoreFileDialog,
+                                      .analysedMessage = notAnalyzed,
+                                      .copiesOptionCount = false};
+    static const StepParameters display{.dialog = &StepFrame::dispFileDialog,
+                                        .analysedMessage = notAnalyzed};
+    static const StepParameters plotFile{.dialog = &StepFrame::dispFileDialog,
+                                         .analysedMessage = notAnalyzed,
+                                         .copiesOptionCount = false};
+    static const StepParameters compare{.dialog = &StepFrame::compareFileDialog,
+                                        .testsOpen = false,
+                                        .analysedMessage = referenceNotAnalyzed,
+                                        .readsRecords = false,
+                                        .proposesName = false};
+    switch (step) {
+    case OpenProjectStep::edit:
+        return edit;
+    case OpenProjectStep::analyze:
+        return analyze;
+    case OpenProjectStep::score:
+        return score;
+    case OpenProjectStep::display:
+        return display;
+    case OpenProjectStep::plotFile:
+        return plotFile;
+    case OpenProjectStep::compare:
+        break;
+    }
+    return compare;
+}
+
+// A folder is not a project file, although the system lets it be opened for reading.
+bool canOpen(const std::string& fileName, bool readWrite) {
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return false;
+    std::FILE* file = std::fopen(fileName.c_str(), readWrite ? "r+b" : "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool itemOptionsInRange(const std::vector<QVItems>& items, int32_t numOptions) {
+    for (const QVItems& item : items)
+        for (int32_t k = 0; k < item.numItemOptions; ++k) {
+            int32_t index = item.itemOptionIndex[static_cast<std::size_t>(k)];
+            if (index < 0 || index >= numOptions)
+                return false;
+        }
+    return true;
+}
+
+void copyIntoState(const QVScale& scale, const StepParameters& parameters, ProgramState& state) {
+    if (parameters.copiesTitles) {
+        state.title1 = scale.title1;
+        state.title2 = scale.title2;
+    }
+    state.numSubjects = scale.numSubjects;
+    state.numItems = scale.numItems;
+    state.numLabelChars = scale.numLabelChars;
+    if (parameters.copiesOptionCount)
+        state.numOptions = scale.numOptions;
+    state.numEvalPoints = scale.numEvalPoints;
+    state.projectPath = scale.projectPath;
+}
+
+} // namespace
+
+// The header text as the file spells it: its first bytes up to a zero byte, the end of the
+// file or the header's length, whichever comes first. A file that cannot be read spells none.
+bool hasProjectHeader(const std::string& fileName) {
+    const ProgramState& state = programState();
+    std::ifstream in(fileName, std::ios::binary);
+    std::string spelled;
+    char byte = 0;
+    while (static_cast<int32_t>(spelled.size()) < state.fileHeaderLength && in.get(byte) &&
+           byte != '\0')
+        spelled.push_back(byte);
+    return spelled == state.fileHeaderText;
+}
+
+bool setUpBeforeMinimumDate(const QVScale& scale) {
+    return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
+}
+
+std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
+    using namespace openMessages;
+    const StepParameters& parameters = parametersOf(step);
+    ProgramState& state = programState();
+    auto endStep = [&](const std::string& message) -> std::optional<OpenedProject> {
+        if (!message.empty())
+            showError(message);
+        if (parameters.clearsProgressOnEnd)
+            setProgress(0);
+        return std::nullopt;
+    };
+
+    qvp::FileDialog& dialog = this->*parameters.dialog;
+    dialog.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
+    if (parameters.proposesName)
+        dialog.setProposedName(state.projectPath + ".qv");
+    dialog.run(&window());
+    std::string fileName = dialog.chosenName();
+
+    if (parameters.testsOpen) {
+        while (!canOpen(fileName, parameters.readWrite)) {
+            inputErrorBox.text = unableToOpen + fileName;
+            inputErrorBox.caption = "Input file error";
+            inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
+            if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
+                return endStep("");
+            newFileDialog.run(&window());
+            fileName = newFileDialog.chosenName();
+        }
+    }
+
+    if (!hasProjectHeader(fileName))
+        return endStep(notQvFile);
+
+    OpenedProject project;
+    project.fileName = fileName;
+    QVScale& scale = project.scale;
+    int32_t position = state.fileHeaderLength + 1;
+    if (!scale.fileget(fileName, position) && parameters.testsReads)
+        return endStep(scaleRead);
+    if (setUpBeforeMinimumDate(scale)) {
+        showError(tooOld);
+        setProgress(0);
+        return std::nullopt;
+    }
+    if (parameters.analysedMessage != nullptr && !scale.analyzed)
+        return endStep(parameters.analysedMessage);
+    if (!scale.countsInRange())
+        return endStep(damagedCounts);
+
+    copyIntoState(scale, parameters, state);
+    if (!parameters.readsRecords)
+        return project;
+
+    project.items.resize(static_cast<std::size_t>(scale.numItems));
+    for (QVItems& item : project.items)
+        if (!item.fileget(fileName, position) && parameters.testsReads)
+            return endStep(itemsRead);
+    if (!itemOptionsInRange(project.items, scale.numOptions))
+        return endStep(damagedItems);
+    project.options.resize(static_cast<std::size_t>(scale.numOptions));
+    for (QVOptions& option : project.options)
+        if (!option.fileget(fileName, position) && parameters.testsReads)
+            return endStep(optionsRead);
+    return project;
+}
+
+std::optional<std::string> StepFrame::openResponseFile(const std::string& fileName) {
+    std::string name = fileName;
+    while (!std::ifstream(name, std::ios::binary).is_open()) {
+        inputErrorBox.caption = "Data file error";
+        inputErrorBox.icon = qvp::MessageIcon::Stop;
+        inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
+        inputErrorBox.text = "Unable to open file " + name;
+        if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
+            return std::nullopt;
+        newFileDialog.run(&window());
+        name = newFileDialog.chosenName();
+    }
+    return name;
+}

@@ -1,0 +1,28 @@
+#include "app/frame/step_frame.h"
+
+#include "app/frame/frame_state.h"
+#include "project/state.h"
+
+void StepFrame::showError(const std::string& text) {
+    errorBox.text = text;
+    errorBox.show(&window());
+}
+
+void StepFrame::showFinished(const std::string& text) {
+    finishedBox.text = text;
+    finishedBox.show(&window());
+}
+
+bool StepFrame::attachDefaultPrinter() {
+    ProgramState& state = programState();
+    if (state.printerReady)
+        return true;
+    std::optional<qvp::PrinterInfo> printer = printDialog.defaultPrinter();
+    FrameState& frame = frameState();
+    if (printer && frame.printerCanvas && frame.printerCanvas->attach(*printer)) {
+        state.printerReady = true;
+        return true;
+    }
+    showError("Printer failure");
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/frame/open_project.h"
+#include "platform/dialogs.h"
+#include "platform/form.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+// What a step gets from the application frame: the main window as the owner of its dialogs,
+// the message boxes and file dialogs kept with it, the progress bar, the off-screen copy and
+// the printer set-up. Steps see only this; the main window implements it.
+class StepFrame {
+public:
+    virtual ~StepFrame() = default;
+
+    // The main window: the owner of every form and box a step shows.
+    virtual qvp::Form& window() = 0;
+
+    // The progress bar, 0 to 100; shown at once.
+    virtual void setProgress(int position) = 0;
+    virtual int progress() = 0;
+
+    // Deletes the start-up banner if it is still there.
+    virtual void removeBanner() = 0;
+
+    // The window's picture into the off-screen copy, from which the window repaints.
+    virtual void copyWindowToOffscreen() = 0;
+
+    // The dialog form of type F, made once and kept with the main window, so that its members
+    // keep their values from one showing to the next and from step to step. F must be
+    // default-constructible and derive from qvp::Form.
+    template <class F> F& form() {
+        std::unique_ptr<qvp::Form>& slot = forms_[std::type_index(typeid(F))];
+        if (!slot)
+            slot = std::make_unique<F>();
+        return static_cast<F&>(*slot);
+    }
+
+    // The shared opening sequence of the steps that read an existing project: file dialog,
+    // header check, header record, date and analysed checks, the copy into the program-wide
+    // state and the item and option records. Nothing when the step has to end; its message
+    // has then been shown.
+    std::optional<OpenedProject> openProject(OpenProjectStep step);
+
+    // Opens a project's response file: while it cannot be opened, the "Data file error" box
+    // offers Retry, which asks for another file, and Cancel. The name of the file that opened,
+    // or nothing on Cancel.
+    std::optional<std::string> openResponseFile(const std::string& fileName);
+
+    // errorBox with this text; whether the step then ends is up to the step.
+    void showError(const std::string& text);
+    // finishedBox with this text.
+    void showFinished(const std::string& text);
+
+    // Attaches the printer canvas to the system's default printer unless that was done
+    // earlier in the run; shows "Printer failure" in errorBox when there is none.
+    bool attachDefaultPrinter();
+
+    qvp::MessageBox inputErrorBox;
+    qvp::MessageBox warningBox;
+    qvp::MessageBox monotonicityBox;
+    qvp::MessageBox negativeVarianceBox;
+    qvp::MessageBox errorBox;
+    qvp::MessageBox finishedBox;
+
+    qvp::FileDialog newFileDialog;
+    qvp::FileDialog analyzeFileDialog;
+    qvp::FileDialog dispFileDialog;
+    qvp::FileDialog compareFileDialog;
+    qvp::FileDialog scoreFileDialog;
+
+    qvp::PrintDialog printDialog;
+
+private:
+    std::map<std::type_index, std::unique_ptr<qvp::Form>> forms_;
+};
+
+// A step's whole run, from its menu command to its last message.
+using StepDriver = std::function<void(StepFrame&)>;
+
+// The steps the program is built with, one per menu command; a step left empty is a menu
+// command that does nothing.
+struct StepDrivers {
+    StepDriver newStep;
+    StepDriver editStep;
+    StepDriver analyzeStep;
+    StepDriver scoreStep;
+    StepDriver displayStep;
+    StepDriver plotFileStep;
+    StepDriver compareStep;
+    StepDriver settingsStep;
+};

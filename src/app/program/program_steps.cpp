@@ -1,0 +1,13 @@
+#include "app/program/program_steps.h"
+
+#include "estimation/steps/estimation_steps.h"
+#include "setup/steps/setup_steps.h"
+
+StepDrivers programSteps() {
+    return {
+        .newStep = runNewStep,
+        .editStep = runEditStep,
+        .analyzeStep = runAnalyzeStep,
+        .scoreStep = runScoreStep,
+    };
+}

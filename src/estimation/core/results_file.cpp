@@ -1,0 +1,106 @@
+#include "estimation/core/results_file.h"
+
+#include "estimation/core/report_stream.h"
+#include "project/clock.h"
+
+#include <iomanip>
+
+namespace {
+
+// Values in lines of perLine: the full lines, then one line with the rest,
+// empty when the count is a multiple of perLine.
+template <typename Value>
+void writeValueList(std::ostream& out, const Value* values, int32_t count, int32_t perLine,
+                    int32_t width) {
+    for (int32_t i = 0; i < count; ++i) {
+        out << std::setw(width) << values[i];
+        if ((i + 1) % perLine == 0) {
+            out << "\n";
+        }
+    }
+    out << "\n";
+}
+
+void writeReferenceLine(std::ostream& out, const std::array<float, 5>& values) {
+    for (float v : values) {
+        out << std::setw(10) << v;
+    }
+    out << "\n";
+}
+
+void writeCoefficients(std::ostream& out, const QVOptions& option, int32_t slot,
+                       const char* caption) {
+    const auto& c = option.logisticQuadraticCoefficients;
+    out << std::setw(10) << c[slot] << " " << c[slot + 1] << " " << c[slot + 2] << caption << "\n";
+}
+
+} // namespace
+
+bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
+                      const std::vector<QVOptions>& options, const std::string& fileName) {
+    return writeResultsFile(scale, items, options, fileName, currentLocalTime());
+}
+
+bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
+                      const std::vector<QVOptions>& options, const std::string& fileName,
+                      const std::tm& localTime) {
+    ReportStream report(fileName);
+    if (!report.isOpen()) {
+        return false;
+    }
+    std::ostream& out = report.out();
+    const int32_t n = scale.numEvalPoints;
+    out << scale.title1 << "\n" << scale.title2 << "\n";
+    out << "Time: " << localTime.tm_hour << ":" << localTime.tm_min << "    "
+        << "Date: " << localTime.tm_mon + 1 << "/" << localTime.tm_mday << "/"
+        << localTime.tm_year + 1900 << "\n";
+    out << std::setw(3) << n << "    Number of evaluation points\n";
+
+    const std::pair<const char*, const float*> pointLists[] = {
+        {" Standard normal display values", scale.traitValues.data()},
+        {" Density values for standard normal score", scale.traitDensity.data()},
+        {" Expected total score display variable values", scale.scoreValues.data()},
+        {" Density values for expected total score", scale.scoreDensity.data()},
+        {" Arc length display variable values", scale.arcLengthValues.data()},
+        {" Density values for arc length", scale.arcLengthDensity.data()},
+        {" Test information function for std. normal variable", scale.testInformation.data()},
+        {" Test information function for exp. score variable", scale.testInformation.data() + n},
+    };
+    for (const auto& [heading, values] : pointLists) {
+        out << heading << "\n";
+        writeValueList(out, values, n, 8, 10);
+    }
+
+    out << " Standard normal reference line values:\n";
+    writeReferenceLine(out, scale.traitReferenceValues);
+    out << " Expected total score reference line values:\n";
+    writeReferenceLine(out, scale.scoreReferenceValues);
+    out << " Arc length reference line values:\n";
+    writeReferenceLine(out, scale.arcLengthReferenceValues);
+
+    out << " Values of option characteristic curves times 1000\n";
+    std::size_t firstOption = 0;
+    for (std::size_t t = 0; t < items.size(); ++t) {
+        const QVItems& item = items[t];
+        out << "Item   " << std::setw(4) << t + 1 << "\n";
+        out << std::setw(8) << item.itemTestCorrelation << " Item biserial correlation\n";
+        out << std::setw(8) << item.threePLDiscrimination << "  " << std::setw(8)
+            << item.threePLDifficulty << "  " << std::setw(8) << item.threePLGuessing << "  "
+            << "   Three-parameter logistic parameters\n";
+        for (int32_t k = 0; k < item.numItemOptions; ++k) {
+            const QVOptions& option = options[firstOption + k];
+            out << "Option" << std::setw(4) << k + 1 << "\n";
+            writeCoefficients(out, option, 0, "  Std. Normal Logistic-Quadratic coefficients");
+            writeCoefficients(out, option, 3, "  Exp. Score  Logistic-Quadratic coefficients");
+            writeValueList(out, option.optionCurve.data(), n, 16, 5);
+        }
+        firstOption += item.numItemOptions;
+    }
+
+    out << "Standard error values times 1000\n";
+    for (std::size_t t = 0; t < items.size(); ++t) {
+        out << "Item   " << std::setw(4) << t << "\n";
+        writeValueList(out, items[t].expectedItemScoreSe.data(), n, 10, 8);
+    }
+    return report.close();
+}

@@ -1,0 +1,98 @@
+#include "estimation/core/trait_score_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+
+void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
+    std::ostream& out = report.out();
+    out << "                         Trait Scores\n";
+    if (numLabelChars > 0) {
+        out << std::string(static_cast<std::size_t>(numLabelChars) + 2, ' ');
+    }
+    out << "  Subj. No.  Actual Score   Expected Score  Display Score\n";
+}
+
+void TraitScoreTableWriter::writeRow(std::string_view label, int32_t numLabelChars,
+                                     int32_t subjectNumber, float testScore, float expectedScore,
+                                     float traitValue) {
+    std::ostream& out = report.out();
+    if (numLabelChars > 0) {
+        out << label << "  ";
+    } else {
+        out << std::setw(10) << subjectNumber;
+    }
+    out << std::setw(15) << testScore << std::setw(15) << expectedScore << std::setw(15)
+        << traitValue << "\n";
+}
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) {
+            ++i;
+        }
+        if (i > start) {
+            fields.push_back(line.substr(start, i - start));
+        }
+    }
+    return fields;
+}
+
+// A whole field read as a finite number, whatever the process's locale.
+bool parseNumber(std::string_view field, float& value) {
+    const char* end = field.data() + field.size();
+    const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+} // namespace
+
+TraitScoreReadResult readTraitScores(const std::string& fileName, int32_t numSubjects,
+                                     std::vector<float>& scores) {
+    TraitScoreReadResult result;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        result.error = TraitScoreReadError::cannotOpen;
+        return result;
+    }
+    scores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
+    std::string line;
+    for (int headingLine = 0; headingLine < 2; ++headingLine) {
+        std::getline(in, line);
+    }
+    while (result.rowsRead < numSubjects && std::getline(in, line)) {
+        const std::vector<std::string_view> fields = splitFields(line);
+        if (fields.empty()) {
+            continue;
+        }
+        float numbers[3];
+        const std::size_t first = fields.size() >= 3 ? fields.size() - 3 : 0;
+        bool numeric = fields.size() >= 3;
+        for (std::size_t k = 0; numeric && k < 3; ++k) {
+            numeric = parseNumber(fields[first + k], numbers[k]);
+        }
+        if (!numeric) {
+            result.error = TraitScoreReadError::notNumeric;
+            return result;
+        }
+        scores[static_cast<std::size_t>(result.rowsRead)] = numbers[1];
+        ++result.rowsRead;
+    }
+    if (result.rowsRead < numSubjects) {
+        result.error = TraitScoreReadError::tooFewRows;
+    }
+    return result;
+}

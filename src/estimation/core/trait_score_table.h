@@ -1,0 +1,45 @@
+#pragma once
+
+#include "estimation/core/report_stream.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The trait score table: two heading lines, then one row per subject with its
+// label (or 1-based number), test score, expected score and trait value.
+class TraitScoreTableWriter {
+public:
+    // Creates the table or empties an existing one.
+    explicit TraitScoreTableWriter(const std::string& fileName) : report(fileName) {}
+
+    bool isOpen() const { return report.isOpen(); }
+    void writeHeading(int32_t numLabelChars);
+    // With label characters the label is written as it is, blanks included;
+    // without, the subject's 1-based number stands in its place.
+    void writeRow(std::string_view label, int32_t numLabelChars, int32_t subjectNumber,
+                  float testScore, float expectedScore, float traitValue);
+    bool close() { return report.close(); }
+
+private:
+    ReportStream report;
+};
+
+enum class TraitScoreReadError {
+    none,
+    cannotOpen,
+    tooFewRows, // the table ends before the last subject's row
+    notNumeric, // a row whose last three fields are not all numbers
+};
+
+struct TraitScoreReadResult {
+    TraitScoreReadError error = TraitScoreReadError::none;
+    int32_t rowsRead = 0; // complete rows before the error, or numSubjects
+};
+
+// Reads the expected score of each of numSubjects subjects into scores. A row
+// is one line whose last three fields are the numbers, so a label holding
+// blanks does not shift the rows after it; blank lines are passed over.
+TraitScoreReadResult readTraitScores(const std::string& fileName, int32_t numSubjects,
+                                     std::vector<float>& scores);

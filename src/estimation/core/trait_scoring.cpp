@@ -1,0 +1,81 @@
+#include "estimation/core/trait_scoring.h"
+
+#include "estimation/core/trait_estimate.h"
+#include "estimation/core/trait_score_table.h"
+#include "estimation/core/work_files.h"
+#include "project/test_scores.h"
+
+#include <fstream>
+
+namespace {
+
+// The progress shown after subject s (0-based): the tenth of the sample that
+// ends there, the largest when several do; 0 for none.
+int progressAfterSubject(int32_t subject, int32_t numSubjects) {
+    int shown = 0;
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        if (static_cast<int64_t>(numSubjects) * tenth / 10 == subject + 1) {
+            shown = 10 * tenth;
+        }
+    }
+    return shown;
+}
+
+TraitScoringResult emptyTable(const std::string& tableName, TraitScoringResult result) {
+    std::ofstream(tableName, std::ios::binary | std::ios::trunc);
+    return result;
+}
+
+} // namespace
+
+TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& responseFile,
+                                 const std::vector<QVItems>& items,
+                                 const std::vector<QVOptions>& options,
+                                 const std::function<void(int)>& setProgress) {
+    const std::string tableName = scale.projectPath + ".abi";
+    const OptionTable table = optionTableOf(items, options);
+    std::vector<float> testScores;
+    computeTestScores(responseFile, scale.numSubjects, table, -1, testScores);
+
+    TraitScoreTableWriter writer(tableName);
+    if (!writer.isOpen()) {
+        return TraitScoringResult::tableNotOpened;
+    }
+    std::ifstream labels(scale.projectPath + ".lab", std::ios::binary);
+    if (!labels.is_open()) {
+        return TraitScoringResult::labelsNotOpened;
+    }
+    std::ifstream responses(responseFile, std::ios::binary);
+    writer.writeHeading(scale.numLabelChars);
+
+    const OptionLogTerms logTerms(options, scale.numEvalPoints, scale.numSubjects);
+    const auto numItems = static_cast<std::size_t>(scale.numItems);
+    std::vector<char> row(numItems);
+    std::string label(static_cast<std::size_t>(std::max(scale.numLabelChars, 0)), ' ');
+    const int32_t start = scale.numEvalPoints / 2;
+    for (int32_t s = 0; s < scale.numSubjects; ++s) {
+        if (!responses.read(row.data(), static_cast<std::streamsize>(numItems))) {
+            writer.close();
+            return emptyTable(tableName, TraitScoringResult::responsesShort);
+        }
+        if (const int shown = progressAfterSubject(s, scale.numSubjects); shown > 0) {
+            setProgress(shown);
+        }
+        const int32_t point =
+            maximizeLikelihoodOnGrid(start, row, logTerms, table.optionCodes, table.optionsPerItem);
+        if (scale.numLabelChars > 0) {
+            if (!labels.read(label.data(), static_cast<std::streamsize>(label.size()))) {
+                writer.close();
+                return emptyTable(tableName, TraitScoringResult::labelsShort);
+            }
+            labels.get();
+        }
+        writer.writeRow(label, scale.numLabelChars, s + 1, testScores[static_cast<std::size_t>(s)],
+                        scale.expectedScoreCurve[static_cast<std::size_t>(point)] / 1000.0f,
+                        scale.traitValues[static_cast<std::size_t>(point)]);
+    }
+    if (!writer.close()) {
+        return emptyTable(tableName, TraitScoringResult::tableNotWritten);
+    }
+    return TraitScoringResult::done;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "project/records.h"
+#include "project/test_scores.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The message for a response file too short to hold numItems responses of
+// each of numSubjects subjects, or nothing when it holds them all.
+std::optional<std::string> shortResponseFileMessage(const std::string& fileName,
+                                                    int32_t numSubjects, int32_t numItems);
+
+// The option counts, codes and weights of a project's records, item after
+// item, as the test scores are computed from them.
+OptionTable optionTableOf(const std::vector<QVItems>& items, const std::vector<QVOptions>& options);

@@ -1,0 +1,53 @@
+#include "estimation/core/trait_scoring.h"
+#include "estimation/core/work_files.h"
+#include "estimation/steps/estimation_steps.h"
+
+void runScoreStep(StepFrame& frame) {
+    std::optional<OpenedProject> project = frame.openProject(OpenProjectStep::score);
+    if (!project) {
+        return;
+    }
+    const QVScale& scale = project->scale;
+    if (scale.numEvalPoints < 1) {
+        frame.showError(openMessages::damagedCounts);
+        return;
+    }
+    const std::optional<std::string> responseName =
+        frame.openResponseFile(scale.projectPath + ".exo");
+    if (!responseName) {
+        frame.setProgress(0);
+        return;
+    }
+    if (const auto message =
+            shortResponseFileMessage(*responseName, scale.numSubjects, scale.numItems)) {
+        frame.showError(*message);
+        frame.setProgress(0);
+        return;
+    }
+    const TraitScoringResult result =
+        scoreSubjects(scale, *responseName, project->items, project->options,
+                      [&frame](int position) { frame.setProgress(position); });
+    switch (result) {
+    case TraitScoringResult::done:
+        frame.setProgress(100);
+        frame.showFinished("Computing trait scores is finished.");
+        break;
+    case TraitScoringResult::tableNotOpened:
+        frame.showError("Unable to open SCRfile");
+        break;
+    case TraitScoringResult::labelsNotOpened:
+        break;
+    case TraitScoringResult::labelsShort:
+        frame.showError("Label file " + scale.projectPath + ".lab holds fewer labels than the " +
+                        std::to_string(scale.numSubjects) + " subjects of the project");
+        break;
+    case TraitScoringResult::responsesShort:
+        frame.showError(shortResponseFileMessage(*responseName, scale.numSubjects, scale.numItems)
+                            .value_or("Unable to read " + *responseName));
+        break;
+    case TraitScoringResult::tableNotWritten:
+        frame.showError("Unable to write SCRfile " + scale.projectPath + ".abi");
+        break;
+    }
+    frame.setProgress(0);
+}

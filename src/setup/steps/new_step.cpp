@@ -1,0 +1,169 @@
+#include "project/clock.h"
+#include "project/format.h"
+#include "project/number_text.h"
+#include "project/state.h"
+#include "setup/core/new_project.h"
+#include "setup/core/raw_data.h"
+#include "setup/core/raw_line_reader.h"
+#include "setup/steps/new_dialogs.h"
+#include "setup/steps/setup_steps.h"
+
+#include <array>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+bool isEmptyFile(const std::string& fileName) {
+    struct stat info {};
+    return ::stat(fileName.c_str(), &info) == 0 && info.st_size == 0;
+}
+
+std::array<std::string, 5> previewLines(const std::string& rawFile) {
+    std::array<std::string, 5> lines;
+    RawLineReader reader(rawFile);
+    for (std::string& line : lines) {
+        reader.readLine(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+void runNewStep(StepFrame& frame) {
+    ProgramState& state = programState();
+
+    frame.newFileDialog.filters = {{".dat files (*.dat)", "*.dat"},
+                                   {".txt files (*.txt)", "*.txt"}};
+    frame.newFileDialog.setProposedName(state.projectPath + ".dat");
+    frame.newFileDialog.run(&frame.window());
+    std::string rawFile = frame.newFileDialog.chosenName();
+    while (!RawLineReader(rawFile).isOpen()) {
+        frame.inputErrorBox.text = "Unable to open file " + rawFile;
+        frame.inputErrorBox.caption = "Input file error";
+        frame.inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
+        if (frame.inputErrorBox.show(&frame.window()) != qvp::MessageResult::Retry) {
+            return;
+        }
+        frame.newFileDialog.run(&frame.window());
+        rawFile = frame.newFileDialog.chosenName();
+    }
+    state.projectPath = projectPathOf(rawFile);
+    const std::array<std::string, 5> preview = previewLines(rawFile);
+    frame.setProgress(0);
+
+    NewFileDialog1& titles = frame.form<NewFileDialog1>();
+    state.title1 = defaultTitleOf(state.projectPath);
+    titles.title1 = state.title1;
+    titles.shortLabel.clear();
+    titles.create(&frame.window());
+    if (titles.cancelled) {
+        return;
+    }
+    state.title1 = titles.title1;
+    state.title2 = titles.title2;
+    state.scoreLabel = titles.shortLabel;
+    state.defaultItemType = titles.itemType;
+
+    NewFileDialog2& format = frame.form<NewFileDialog2>();
+    format.previewLines = preview;
+    format.create(&frame.window());
+    if (format.cancelled) {
+        return;
+    }
+    state.omitChars = format.omitText;
+
+    NewProjectInput input;
+    input.rawFile = rawFile;
+    input.countsInFirstLine = format.countsInFirstLine;
+    input.omitChars = state.omitChars;
+    input.linesPerSubject = format.linesText;
+    input.defaultItemType = state.defaultItemType;
+    input.title1 = state.title1;
+    input.title2 = state.title2;
+    input.scoreLabel = state.scoreLabel;
+    input.localTime = currentLocalTime();
+
+    if (isEmptyFile(rawFile)) {
+        frame.showError("The data file " + rawFile + " is empty.");
+        return;
+    }
+    CountsLine counts;
+    if (input.countsInFirstLine) {
+        std::string firstLine;
+        RawLineReader(rawFile).readLine(firstLine);
+        counts = parseCountsLine(firstLine);
+    } else {
+        counts.numItems = textToInt(format.itemsText);
+        counts.numLabelChars = textToInt(format.labelCharsText);
+    }
+    if (const std::string message = checkItemCount(counts.numItems); !message.empty()) {
+        frame.showError(message);
+        return;
+    }
+    if (counts.numLabelChars < 0) {
+        frame.showError("The number of label characters is negative.");
+        return;
+    }
+    auto numItems = static_cast<int32_t>(counts.numItems);
+    state.numItems = numItems;
+    state.numLabelChars = static_cast<int32_t>(counts.numLabelChars);
+
+    if (format.selectSubjects) {
+        SelectForm& selection = frame.form<SelectForm>();
+        for (;;) {
+            selection.countText = "1";
+            selection.stemText = state.projectPath;
+            selection.create(&frame.window());
+            if (selection.cancelled) {
+                return;
+            }
+            state.projectPath = selection.stemText;
+            SelectionInput parsed =
+                parseSelectionIndices(selection.countText, selection.indicesText, numItems);
+            if (!parsed.errorMessage.empty()) {
+                frame.showError(parsed.errorMessage);
+                continue;
+            }
+            input.selectionIndices = std::move(parsed.indices);
+            break;
+        }
+        numItems -= static_cast<int32_t>(input.selectionIndices.size());
+        state.numItems = numItems;
+    }
+    input.numItems = numItems;
+    input.numLabelChars = state.numLabelChars;
+    input.projectPath = state.projectPath;
+
+    frame.warningBox.caption = "Warning";
+    frame.warningBox.buttons = qvp::MessageButtons::Ok;
+    frame.warningBox.icon = qvp::MessageIcon::Exclamation;
+    NewProjectEvents events;
+    events.progress = [&frame](int32_t percent) { frame.setProgress(percent); };
+    events.warning = [&frame](const std::string& text) {
+        frame.warningBox.text = text;
+        frame.warningBox.show(&frame.window());
+    };
+    const NewProjectResult result = buildNewProject(input, events);
+    if (!result.ok) {
+        frame.showError(result.errorMessage);
+        frame.setProgress(0);
+        return;
+    }
+    state.numSubjects = result.project.scale.numSubjects;
+    state.numOptions = result.project.scale.numOptions;
+
+    frame.finishedBox.caption = "Finished";
+    frame.finishedBox.buttons = qvp::MessageButtons::Ok;
+    frame.finishedBox.icon = qvp::MessageIcon::Information;
+    frame.showFinished("The setting up of new data for analysis is finished.\n"
+                       "\n"
+                       "Quorvane has analyzed data for " +
+                       formatFixed(static_cast<float>(state.numItems), 0) + " items and " +
+                       formatFixed(static_cast<float>(state.numSubjects), 0) +
+                       " subjects.\n"
+                       "\n"
+                       "To view the results of this step, open file \n" +
+                       state.projectPath + ".itm" + " or proceed to the Edit step.");
+    frame.setProgress(0);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/frame/step_frame.h"
+
+// The New step: a project made from a raw response file.
+void runNewStep(StepFrame& frame);
+// The Edit step: item and option properties of a project changed.
+void runEditStep(StepFrame& frame);

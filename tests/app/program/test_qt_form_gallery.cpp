@@ -1,0 +1,116 @@
+// Every dialog form of the program built on the Qt layer under the offscreen platform: its
+// one-line texts must fit their controls with the mapped fonts, and a picture of each is
+// written under the build tree for a person to look at.
+
+#include "support/qt_test_platform.h"
+
+#include "app/help_boxes.h"
+#include "estimation/steps/analyse_form.h"
+#include "platform/qt/qt_platform.h"
+#include "setup/steps/edit_dialogs.h"
+#include "setup/steps/new_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// A form with its resource and none of its handlers: enough to see how it is laid out.
+class GalleryForm : public qvp::Form {
+public:
+    explicit GalleryForm(qvp::FormResource resource) : Form(std::move(resource)) {}
+};
+
+struct GalleryEntry {
+    const char* name;
+    std::function<qvp::FormResource()> resource;
+};
+
+std::vector<GalleryEntry> galleryEntries() {
+    std::vector<GalleryEntry> entries = {
+        {"NewFileDialog1", [] { return newFileDialog1Resource(); }},
+        {"NewFileDialog2", [] { return newFileDialog2Resource(); }},
+        {"SelectForm", [] { return selectFormResource(); }},
+        {"NextEdit", [] { return nextEditResource(); }},
+        {"NewEditItem", [] { return newEditItemResource(); }},
+        {"NewEditOption", [] { return newEditOptionResource(); }},
+        {"ItemDialog", [] { return itemDialogResource(); }},
+        {"OptionDialog", [] { return optionDialogResource(); }},
+        {"AnalyseForm", [] { return analyseFormResource(); }},
+    };
+    for (std::size_t topic = 0; topic < helpTopicCount; ++topic) {
+        entries.push_back(
+            {"HelpBox", [topic] { return helpBoxResource(static_cast<HelpTopic>(topic)); }});
+    }
+    return entries;
+}
+
+// The one-line texts of the open form that its controls or the form's edge cut.
+std::vector<std::string> cutTexts(QWidget* window) {
+    std::vector<std::string> cut;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->text().isEmpty()) {
+            continue;
+        }
+        const int right = label->mapTo(window, QPoint(label->width(), 0)).x();
+        if (label->sizeHint().width() > label->width() || right > window->width()) {
+            cut.push_back(label->objectName().toStdString() + ": " + label->text().toStdString());
+        }
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty()) {
+            continue;
+        }
+        // A push button's size hint has a floor of its own; its text is what must fit.
+        const bool pushButton = qobject_cast<QPushButton*>(button) != nullptr;
+        const int needed =
+            pushButton
+                ? button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'))
+                : button->sizeHint().width();
+        const int right = button->mapTo(window, QPoint(button->width(), 0)).x();
+        if (needed > button->width() || right > window->width()) {
+            cut.push_back(button->objectName().toStdString() + ": " + button->text().toStdString());
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST(QtFormGallery, EveryFormShowsItsTextsWhole) {
+    qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_form_gallery");
+    qvp::PlatformScope scope{qt};
+    const std::filesystem::path folder = std::filesystem::path(QUORVANE_TEST_OUTPUT_DIR) / "forms";
+    std::filesystem::create_directories(folder);
+
+    int index = 0;
+    for (const GalleryEntry& entry : galleryEntries()) {
+        GalleryForm form(entry.resource());
+        const std::string picture =
+            (folder / (std::to_string(index++) + "_" + entry.name + ".png")).string();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr) << entry.name;
+            shown = true;
+            for (const std::string& text : cutTexts(window)) {
+                ADD_FAILURE() << entry.name << " cuts " << text;
+            }
+            EXPECT_TRUE(qt.saveScreenshot(form, picture)) << entry.name;
+            window->done(0);
+        });
+        EXPECT_TRUE(form.create(nullptr)) << entry.name;
+        EXPECT_TRUE(shown) << entry.name;
+    }
+}

@@ -1,0 +1,94 @@
+#include "estimation/core/trait_score_table.h"
+
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST(TraitScoreTable, RowsWithoutLabelsCarrySubjectNumbers) {
+    const TestFolder folder;
+    const std::string file = folder.file("numbers.abi");
+    TraitScoreTableWriter table(file);
+    ASSERT_TRUE(table.isOpen());
+    table.writeHeading(0);
+    table.writeRow("", 0, 1, 23.0f, 22.56789f, -0.08f);
+    table.writeRow("", 0, 12, 0.5f, 1234567.0f, 0.0f);
+    ASSERT_TRUE(table.close());
+    EXPECT_EQ(readFile(file), "                         Trait Scores\n"
+                              "  Subj. No.  Actual Score   Expected Score  Display Score\n"
+                              "         1             23        22.5679          -0.08\n"
+                              "        12            0.5    1.23457e+06              0\n");
+}
+
+TEST(TraitScoreTable, RowsWithLabelsKeepTheirBlanks) {
+    const TestFolder folder;
+    const std::string file = folder.file("labels.abi");
+    TraitScoreTableWriter table(file);
+    table.writeHeading(4);
+    table.writeRow("A  7", 4, 1, 2.0f, 3.0f, 1.5f);
+    ASSERT_TRUE(table.close());
+    EXPECT_EQ(readFile(file), "                         Trait Scores\n"
+                              "        Subj. No.  Actual Score   Expected Score  Display Score\n"
+                              "A  7                2              3            1.5\n");
+}
+
+TEST(TraitScoreTable, ReadsTheExpectedScoreOfEachRow) {
+    const TestFolder folder;
+    const std::string file = folder.file("read_back.abi");
+    TraitScoreTableWriter table(file);
+    table.writeHeading(4);
+    table.writeRow("A  7", 4, 1, 2.0f, 3.25f, 1.5f);
+    table.writeRow("    ", 4, 2, 5.0f, 4.5f, 2.0f);
+    table.writeRow("Bob ", 4, 3, 1.0f, 1.0e-5f, -2.0f);
+    ASSERT_TRUE(table.close());
+    std::vector<float> scores;
+    const TraitScoreReadResult result = readTraitScores(file, 3, scores);
+    EXPECT_EQ(result.error, TraitScoreReadError::none);
+    EXPECT_EQ(result.rowsRead, 3);
+    EXPECT_EQ(scores, (std::vector<float>{3.25f, 4.5f, 1.0e-5f}))
+        << "blanks inside or all through a label do not shift the rows";
+}
+
+TEST(TraitScoreTable, BadTablesAreRefused) {
+    const TestFolder folder;
+    const std::string heading = "head\nhead\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        TraitScoreReadError error;
+        int32_t rowsRead;
+    };
+    const Case cases[] = {
+        {"complete, extra rows ignored, blank line and CRLF passed over",
+         heading + "1 2 3 4\r\n\n2 2 3.5 4\n3 1 1 1\n", TraitScoreReadError::none, 2},
+        {"fewer rows than subjects", heading + "1 2 3 4\n", TraitScoreReadError::tooFewRows, 1},
+        {"heading only", heading, TraitScoreReadError::tooFewRows, 0},
+        {"empty file", "", TraitScoreReadError::tooFewRows, 0},
+        {"letters in a number", heading + "1 2 3 4\n2 2 x3 4\n", TraitScoreReadError::notNumeric,
+         1},
+        {"trailing junk in a number", heading + "1 2 3.5q 4\n", TraitScoreReadError::notNumeric, 0},
+        {"decimal comma", heading + "1 2 3,5 4\n", TraitScoreReadError::notNumeric, 0},
+        {"not finite", heading + "1 2 nan 4\n", TraitScoreReadError::notNumeric, 0},
+        {"too few fields", heading + "1 2\n", TraitScoreReadError::notNumeric, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder.file("bad.abi");
+        writeFile(file, c.text);
+        std::vector<float> scores;
+        const TraitScoreReadResult result = readTraitScores(file, 2, scores);
+        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_EQ(result.rowsRead, c.rowsRead) << c.name;
+        if (c.error == TraitScoreReadError::none) {
+            EXPECT_EQ(scores, (std::vector<float>{3.0f, 3.5f})) << c.name;
+        }
+    }
+    std::vector<float> scores;
+    EXPECT_EQ(readTraitScores(folder.file("missing.abi"), 2, scores).error,
+              TraitScoreReadError::cannotOpen);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "estimation/core/trait_scoring.h"
+
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An analysed project of one two-option item on a three-point grid: option
+// 'a' is likelier the higher the point.
+struct ScoredProject {
+    TestFolder folder;
+    QVScale scale;
+    std::vector<QVItems> items = std::vector<QVItems>(1);
+    std::vector<QVOptions> options = std::vector<QVOptions>(2);
+
+    ScoredProject(const std::string& name, int32_t numSubjects, int32_t numLabelChars) {
+        scale.projectPath = folder.file(name);
+        scale.numSubjects = numSubjects;
+        scale.numItems = 1;
+        scale.numLabelChars = numLabelChars;
+        scale.numOptions = 2;
+        scale.numEvalPoints = 3;
+        scale.expectedScoreCurve = {100, 500, 900};
+        scale.traitValues = {-1.5f, 0, 1.5f};
+        items[0].numItemOptions = 2;
+        items[0].correctOption = 0;
+        options[0].optionCode = 'a';
+        options[0].weight = 1;
+        options[0].optionCurve = {100, 500, 900};
+        options[1].optionCode = 'b';
+        options[1].optionCurve = {900, 500, 100};
+    }
+};
+
+TEST(ScoreSubjects, RowsCarryTestScoreExpectedScoreAndTrait) {
+    ScoredProject project("scored", 3, 3);
+    writeFile(project.scale.projectPath + ".exo", "ab*");
+    writeFile(project.scale.projectPath + ".lab", "A 1\nB22\nC33\n");
+    std::vector<int> progress;
+    EXPECT_EQ(scoreSubjects(project.scale, project.scale.projectPath + ".exo", project.items,
+                            project.options, [&](int value) { progress.push_back(value); }),
+              TraitScoringResult::done);
+    EXPECT_EQ(readFile(project.scale.projectPath + ".abi"),
+              "                         Trait Scores\n"
+              "       Subj. No.  Actual Score   Expected Score  Display Score\n"
+              "A 1                1            0.9            1.5\n"
+              "B22                0            0.1           -1.5\n"
+              "C33                0            0.5              0\n");
+    EXPECT_EQ(progress, (std::vector<int>{60, 90, 100}));
+}
+
+TEST(ScoreSubjects, ProgressShowsTheLargestTenthReachedAtEachSubject) {
+    struct Case {
+        int32_t numSubjects;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {5, {30, 50, 70, 90, 100}},
+        {15, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+        {1, {100}},
+    };
+    for (const Case& c : cases) {
+        ScoredProject project("progress", c.numSubjects, 0);
+        writeFile(project.scale.projectPath + ".exo",
+                  std::string(static_cast<std::size_t>(c.numSubjects), 'a'));
+        writeFile(project.scale.projectPath + ".lab", "");
+        std::vector<int> progress;
+        ASSERT_EQ(scoreSubjects(project.scale, project.scale.projectPath + ".exo", project.items,
+                                project.options, [&](int value) { progress.push_back(value); }),
+                  TraitScoringResult::done);
+        EXPECT_EQ(progress, c.shown) << c.numSubjects << " subjects";
+        const std::vector<std::string> rows = readLines(project.scale.projectPath + ".abi");
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.numSubjects) + 2);
+        EXPECT_EQ(rows.back().substr(0, 10),
+                  std::string(10 - std::to_string(c.numSubjects).size(), ' ') +
+                      std::to_string(c.numSubjects))
+            << "rows without labels carry the subject number";
+    }
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "project/test_scores.h"
+
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+QVItems itemOf(char type, int32_t correctOption) {
+    QVItems item;
+    item.itemType = type;
+    item.correctOption = correctOption;
+    return item;
+}
+
+TEST(ComputeTestScores, SumsTheWeightsOfTheChosenOptions) {
+    const TestFolder folder;
+    const std::string file = folder.file("data.exo");
+    // Two items: a/b/c weighted 1,0,0 and a 1-5 scale; '9' and ' ' match nothing.
+    writeFile(file, "ae"
+                    "bc"
+                    "9 "
+                    "cb");
+    const OptionTable options{
+        {3, 5}, {'a', 'b', 'c', 'a', 'b', 'c', 'd', 'e'}, {1, 0, 0, 1, 2, 3, 4, 5}};
+    std::vector<float> scores;
+    EXPECT_TRUE(computeTestScores(file, 4, options, -1, scores));
+    EXPECT_EQ(scores, (std::vector<float>{6, 3, 0, 2}));
+    EXPECT_TRUE(computeTestScores(file, 4, options, 1, scores));
+    EXPECT_EQ(scores, (std::vector<float>{1, 0, 0, 0}));
+}
+
+TEST(ComputeTestScores, NoSpreadOrNoSubjectsGivesFalse) {
+    const TestFolder dir;
+    const OptionTable options{{2}, {'a', 'b'}, {1, 0}};
+    std::vector<float> scores;
+    writeFile(dir.file("same.exo"), "aaa");
+    EXPECT_FALSE(computeTestScores(dir.file("same.exo"), 3, options, -1, scores));
+    EXPECT_EQ(scores, (std::vector<float>{1, 1, 1}));
+    writeFile(dir.file("none.exo"), "");
+    EXPECT_FALSE(computeTestScores(dir.file("none.exo"), 0, options, -1, scores));
+    EXPECT_TRUE(scores.empty());
+    // Equal scores whose single-precision running means leave a rounding
+    // residue, and a small spread against a large mean, are judged by the
+    // scores themselves.
+    const OptionTable threeItems{{2, 2, 2}, {'a', 'b', 'a', 'b', 'a', 'b'}, {1, 0, 1, 0, 1, 0}};
+    std::string allThree;
+    for (int s = 0; s < 300; ++s) {
+        allThree += "aaa";
+    }
+    writeFile(dir.file("threes.exo"), allThree);
+    EXPECT_FALSE(computeTestScores(dir.file("threes.exo"), 300, threeItems, -1, scores));
+    const OptionTable heavy{{2}, {'a', 'b'}, {100000, 100001}};
+    writeFile(dir.file("heavy.exo"), std::string(999, 'a') + "b");
+    EXPECT_TRUE(computeTestScores(dir.file("heavy.exo"), 1000, heavy, -1, scores));
+    // A missing file gives zero scores rather than reading beyond it.
+    EXPECT_FALSE(computeTestScores(dir.file("missing.exo"), 3, options, -1, scores));
+    EXPECT_EQ(scores, (std::vector<float>{0, 0, 0}));
+}
+
+TEST(ComputeItemTestCorrelations, DegenerateItemsGetZero) {
+    const TestFolder folder;
+    const std::string file = folder.file("data.exo");
+    // Item 1 right for every answering subject, item 2 omitted by all,
+    // item 3 varying.
+    writeFile(file, "a a"
+                    "a b"
+                    " .a"
+                    "a b");
+    const OptionTable options{{2, 1, 2}, {'a', 'b', '.', 'a', 'b'}, {1, 0, 1, 1, 0}};
+    std::vector<QVItems> items = {itemOf('M', 0), itemOf('M', 0), itemOf('M', 0)};
+    std::vector<float> scores = {2, 1, 2, 1};
+    computeItemTestCorrelations(file, options, items, scores, " ");
+    EXPECT_EQ(items[0].itemTestCorrelation, 0.0f);
+    EXPECT_EQ(items[1].itemTestCorrelation, 0.0f);
+    EXPECT_NEAR(items[2].itemTestCorrelation, 1.0f, 1e-6);
+}
+
+double pearson(const std::vector<double>& x, const std::vector<double>& y) {
+    const double n = static_cast<double>(x.size());
+    double mx = 0, my = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        mx += x[k] / n;
+        my += y[k] / n;
+    }
+    double sxy = 0, sxx = 0, syy = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        sxy += (x[k] - mx) * (y[k] - my);
+        sxx += (x[k] - mx) * (x[k] - mx);
+        syy += (y[k] - my) * (y[k] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+}
+
+TEST(ComputeItemTestCorrelations, AgreeWithPlainPearsonCorrelation) {
+    // 400 subjects, three multiple-choice items (key b, c, a) and two scale
+    // items coded 1-5, with omitted responses; ability drives the answers.
+    constexpr int32_t numSubjects = 400;
+    constexpr int32_t numItems = 5;
+    const OptionTable options{{3, 3, 3, 5, 5},
+                              {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', '1', '2', '3', '4', '5',
+                               '1', '2', '3', '4', '5'},
+                              {0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5}};
+    std::vector<QVItems> items = {itemOf('M', 1), itemOf('M', 2), itemOf('M', 0), itemOf('S', 0),
+                                  itemOf('S', 0)};
+    const char keys[3] = {'b', 'c', 'a'};
+    std::mt19937 random(20261215);
+    std::normal_distribution<double> normal;
+    std::uniform_real_distribution<double> uniform;
+    std::string responses;
+    for (int32_t s = 0; s < numSubjects; ++s) {
+        const double ability = normal(random);
+        for (int32_t i = 0; i < 3; ++i) {
+            const double right = 1.0 / (1.0 + std::exp(-(ability - 0.3 * i)));
+            if (uniform(random) < 0.05) {
+                responses.push_back(' ');
+            } else if (uniform(random) < right) {
+                responses.push_back(keys[i]);
+            } else {
+                responses.push_back("abc"[(keys[i] - 'a' + 1 + (uniform(random) < 0.5)) % 3]);
+            }
+        }
+        for (int32_t i = 0; i < 2; ++i) {
+            const double level = std::clamp(3.0 + 1.2 * ability + normal(random), 1.0, 5.0);
+            responses.push_back(
+                uniform(random) < 0.05 ? ' ' : static_cast<char>('0' + std::lround(level)));
+        }
+    }
+    const TestFolder folder;
+    const std::string file = folder.file("data.exo");
+    writeFile(file, responses);
+    std::vector<float> scores;
+    ASSERT_TRUE(computeTestScores(file, numSubjects, options, -1, scores));
+    computeItemTestCorrelations(file, options, items, scores, " ");
+
+    for (int32_t i = 0; i < numItems; ++i) {
+        std::vector<double> x;
+        std::vector<double> y;
+        for (int32_t s = 0; s < numSubjects; ++s) {
+            const char r = responses[s * numItems + i];
+            if (r == ' ') {
+                continue;
+            }
+            x.push_back(i < 3 ? (r == keys[i] ? 1.0 : 0.0) : r - '0');
+            y.push_back(scores[s]);
+        }
+        EXPECT_NEAR(items[i].itemTestCorrelation, pearson(x, y), 1e-4) << "item " << i + 1;
+        EXPECT_GT(items[i].itemTestCorrelation, 0.2f);
+    }
+    // Test scores are the sums of the item scores.
+    for (int32_t s = 0; s < numSubjects; ++s) {
+        float sum = 0;
+        for (int32_t i = 0; i < numItems; ++i) {
+            const char r = responses[s * numItems + i];
+            sum += (i < 3) ? (r == keys[i] ? 1.0f : 0.0f) : (r == ' ' ? 0.0f : r - '0');
+        }
+        ASSERT_EQ(scores[s], sum) << "subject " << s + 1;
+    }
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+#include "setup/core/raw_data.h"
+#include "setup/core/raw_line_reader.h"
+
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> allLines(const std::filesystem::path& file) {
+    RawLineReader reader(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.readLine(line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
+    const std::string a299(299, 'a');
+    const std::vector<LineCase> cases = {
+        {"empty file", "", {}},
+        {"last line without line end", "ab\ncd", {"ab", "cd"}},
+        {"blank last line", "ab\n\n", {"ab", ""}},
+        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"lone CR stays a character", "a\rb\n", {"a\rb"}},
+        {"298 characters", std::string(298, 'a') + "\n", {std::string(298, 'a')}},
+        {"298 characters and CR LF", std::string(298, 'a') + "\r\n", {std::string(298, 'a')}},
+        {"299 characters", a299 + "\nx\n", {a299, "", "x"}},
+        {"299 characters and CR LF", a299 + "\r\nx", {a299, "", "x"}},
+        {"350 characters",
+         std::string(350, 'b') + "\n",
+         {std::string(299, 'b'), std::string(51, 'b')}},
+        {"598 characters",
+         std::string(598, 'c') + "\n",
+         {std::string(299, 'c'), std::string(299, 'c'), ""}},
+        {"299 characters without line end", a299, {a299}},
+        {"NUL inside a line", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        const std::string file = folder.file("lines.txt");
+        writeFile(file, c.bytes);
+        EXPECT_EQ(allLines(file), c.lines);
+        RawLineReader counter(file);
+        EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(c.lines.size()));
+    }
+}
+
+TEST(RawLineReader, LineCountAgreesWithLineReadsAcrossBufferRefills) {
+    std::string bytes;
+    for (int k = 0; k < 20000; ++k) {
+        bytes += std::string(static_cast<std::size_t>(k % 700), 'x') + (k % 3 == 0 ? "\r\n" : "\n");
+    }
+    const TestFolder folder;
+    const std::string file = folder.file("many.txt");
+    writeFile(file, bytes);
+    RawLineReader counter(file);
+    EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(allLines(file).size()));
+}
+
+TEST(RawLineReader, SkipCharTakesOneCharacterOrOneLineEnd) {
+    const TestFolder folder;
+    const std::string file = folder.file("skip.txt");
+    writeFile(file, "\r\nabc\n");
+    RawLineReader reader(file);
+    std::string line;
+    EXPECT_TRUE(reader.skipChar());
+    EXPECT_TRUE(reader.skipChar());
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "bc");
+    EXPECT_FALSE(reader.skipChar());
+}
+
+// A reading of a raw file written into the test's folder.
+struct Reading {
+    RawDataResult result;
+    RawDataTables tables;
+    std::string responses;
+    std::string labels;
+
+    int32_t numItems = 0;
+    char code(int32_t row, int32_t item) const { return tables.codeTable[row * numItems + item]; }
+    int32_t frequency(int32_t row, int32_t item) const {
+        return tables.frequencyTable[row * numItems + item];
+    }
+    float weight(int32_t row, int32_t item) const {
+        return tables.weightTable[row * numItems + item];
+    }
+};
+
+Reading readFixture(const std::string& bytes, RawDataRequest request) {
+    const TestFolder dir;
+    writeFile(dir.file("raw.dat"), bytes);
+    request.rawFile = dir.file("raw.dat");
+    request.responseFile = dir.file("raw.exo");
+    request.labelFile = dir.file("raw.lab");
+    Reading reading;
+    reading.numItems = request.numItems;
+    reading.result = readRawData(request, reading.tables);
+    reading.responses = readFile(dir.file("raw.exo"));
+    reading.labels = readFile(dir.file("raw.lab"));
+    return reading;
+}
+
+RawDataRequest layout(int32_t numItems, int32_t numLabelChars) {
+    RawDataRequest request;
+    request.numItems = numItems;
+    request.numLabelChars = numLabelChars;
+    request.omitChars = " ";
+    return request;
+}
+
+TEST(ReadRawData, OneLinePerSubjectWithLabels) {
+    // Two label characters, three items; the key is b, c, a.
+    const Reading r = readFixture("LL bca\n"
+                                  "s1 bca\n"
+                                  "s2 a c\n"
+                                  "s3 bbb\n",
+                                  layout(3, 2));
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 3);
+    EXPECT_EQ(r.responses, "bcaa cbbb");
+    EXPECT_EQ(r.labels, "s1\ns2\ns3\n");
+    EXPECT_EQ(r.tables.answerKey, (std::vector<char>{'b', 'c', 'a'}));
+    EXPECT_EQ(r.tables.optionsPerItem, (std::vector<int32_t>{2, 2, 3}));
+    // Item 1: key b given by s1 and s3, a new code a from s2.
+    EXPECT_EQ(r.code(0, 0), 'b');
+    EXPECT_EQ(r.frequency(0, 0), 2);
+    EXPECT_EQ(r.code(1, 0), 'a');
+    EXPECT_EQ(r.frequency(1, 0), 1);
+    // Item 2: s2 omitted it.
+    EXPECT_EQ(r.frequency(RawDataTables::omittedRow, 1), 1);
+    EXPECT_EQ(r.frequency(0, 1), 1);
+    // Item 3: codes in order of first appearance: key a, then c, then b.
+    EXPECT_EQ(r.code(1, 2), 'c');
+    EXPECT_EQ(r.code(2, 2), 'b');
+    EXPECT_EQ(r.weight(0, 2), 1.0f);
+    EXPECT_EQ(r.weight(1, 2), 0.0f);
+}
+
+TEST(ReadRawData, CountsLineAndTwoLinesPerSubject) {
+    const Reading r = readFixture("2 1 anything after the counts\n"
+                                  "Xa\n"
+                                  " b\n"
+                                  "Pa\n"
+                                  " c\n"
+                                  "Qb\n"
+                                  " b\n"
+                                  "Rz\n", // an incomplete record is not counted
+                                  [] {
+                                      RawDataRequest request = layout(2, 1);
+                                      request.countsInFirstLine = true;
+                                      return request;
+                                  }());
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses, "acbb");
+    EXPECT_EQ(r.labels, "P\nQ\n");
+}
+
+TEST(ReadRawData, TypedLinesPerSubjectAddsBlankLines) {
+    RawDataRequest request = layout(2, 0);
+    request.linesPerSubject = " 2";
+    const Reading r = readFixture("ab\n\nba\n\naa\n\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses, "baaa");
+    EXPECT_EQ(r.labels, "");
+}
+
+TEST(ReadRawData, TypedLinesBelowTheKeyRecordAreOverridden) {
+    RawDataRequest request = layout(2, 0);
+    request.linesPerSubject = "1";
+    const Reading r = readFixture("a\nb\nc\nd\ne\nf\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses, "cdef");
+}
+
+TEST(ReadRawData, LastLineEdgeCases) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string linesPerSubject;
+        int32_t subjects;
+        std::string responses;
+    };
+    const std::vector<Case> cases = {
+        {"no line end", "ab\nba\naa", "", 2, "baaa"},
+        {"blank last line is one more subject", "ab\nba\n\n", "", 2, "ba  "},
+        {"blank last line of a two-line record is incomplete", "a\nb\nb\na\n\n", "", 1, "ba"},
+        {"CR LF line ends", "ab\r\nba\r\naa\r\n", "", 2, "baaa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawDataRequest request = layout(2, 0);
+        request.linesPerSubject = c.linesPerSubject;
+        const Reading r = readFixture(c.bytes, request);
+        ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+        EXPECT_EQ(r.result.numSubjects, c.subjects);
+        EXPECT_EQ(r.responses, c.responses);
+    }
+}
+
+TEST(ReadRawData, ShortLinesReadAsBlanksAndCountAsOmitted) {
+    const Reading r = readFixture("abc\nab\na\n", layout(3, 0));
+    ASSERT_EQ(r.result.status, RawDataStatus::ok);
+    EXPECT_EQ(r.responses, "ab a  ");
+    EXPECT_EQ(r.frequency(RawDataTables::omittedRow, 2), 2);
+    EXPECT_EQ(r.frequency(RawDataTables::omittedRow, 1), 1);
+    EXPECT_EQ(r.frequency(0, 2), 0); // nobody gave the key: code 0 stays, with frequency 0
+    EXPECT_EQ(r.tables.optionsPerItem[2], 1);
+}
+
+TEST(ReadRawData, LongLineIsSplitAt299Characters) {
+    // The key marks item 1 at column 1 and item 2 at column 51 of the
+    // second piece of a 350-character line.
+    const std::string key = "a" + std::string(298, '.') + std::string(50, '.') + "b";
+    const std::string subject = "c" + std::string(298, ' ') + std::string(50, ' ') + "d";
+    const Reading r = readFixture(key + "\n" + subject + "\n", layout(2, 0));
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 1);
+    EXPECT_EQ(r.responses, "cd");
+}
+
+TEST(ReadRawData, SelectionItemsDropRecords) {
+    // Fields: item, selection item (code m), item.
+    RawDataRequest request = layout(2, 1);
+    request.selectionIndices = {1};
+    const Reading r = readFixture("Kamb\n"
+                                  "1amb\n"
+                                  "2bfa\n" // dropped: selection field f
+                                  "3bmc\n",
+                                  request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses, "abbc");
+    EXPECT_EQ(r.labels, "1\n3\n");
+    EXPECT_EQ(r.tables.answerKey, (std::vector<char>{'a', 'b'}));
+    EXPECT_EQ(r.frequency(0, 1), 1);          // only subject 1 gave b; subject 2 not tallied
+    EXPECT_EQ(r.tables.optionsPerItem[1], 2); // b and c, the dropped a is no code
+}
+
+TEST(ReadRawData, OmitCharactersAndExactByteComparison) {
+    RawDataRequest request = layout(1, 0);
+    request.omitChars = "9.";
+    const Reading r = readFixture("a\nA\n9\n.\n \na\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok);
+    EXPECT_EQ(r.result.numSubjects, 5);
+    EXPECT_EQ(r.responses, "A9. a");
+    EXPECT_EQ(r.frequency(RawDataTables::omittedRow, 0), 2);
+    // A blank is not an omit character here: it becomes a code, as does A.
+    EXPECT_EQ(r.tables.optionsPerItem[0], 3);
+    EXPECT_EQ(r.frequency(0, 0), 1);
+}
+
+TEST(ReadRawData, ScaleWeightsFromCodes) {
+    RawDataRequest request = layout(1, 0);
+    request.defaultItemType = 'S';
+    const Reading r = readFixture("d\nD\n7\n0\n#\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok);
+    ASSERT_EQ(r.tables.optionsPerItem[0], 5);
+    const std::vector<float> expected = {4, 4, 7, 0, 0};
+    for (int32_t m = 0; m < 5; ++m) {
+        EXPECT_EQ(r.weight(m, 0), expected[m]) << r.code(m, 0);
+    }
+}
+
+TEST(ReadRawData, RefusesBadInputWithAMessage) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        RawDataRequest request;
+        std::string message;
+    };
+    RawDataRequest selectionBeyondItems = layout(2, 0);
+    selectionBeyondItems.selectionIndices = {3};
+    RawDataRequest selectionRepeated = layout(2, 0);
+    selectionRepeated.selectionIndices = {1, 1};
+    RawDataRequest negativeLines = layout(1, 0);
+    negativeLines.linesPerSubject = "-2";
+    std::string manyCodes = "a\n";
+    for (char c = 'b'; c <= 'v'; ++c) {
+        manyCodes += std::string(1, c) + "\n";
+    }
+    const std::vector<Case> cases = {
+        {"empty file", "", layout(2, 0),
+         "The key record marks 0 fields with letters or digits, but the 0 label characters, "
+         "2 items and 0 selection items need 2."},
+        {"key with too few marked characters", "a.-b\n", layout(3, 1),
+         "The key record marks 2 fields with letters or digits, but the 1 label characters, "
+         "3 items and 0 selection items need 4."},
+        {"21 different responses", manyCodes, layout(1, 0),
+         "Item 1 has more than 20 different responses."},
+        {"NUL byte in a subject record", std::string("ab\na\0\n", 6), layout(2, 0),
+         "The data file holds NUL bytes: it is not a text file of responses."},
+        {"NUL byte in the key record", std::string("a\0b\nab\n", 7), layout(2, 0),
+         "The data file holds NUL bytes: it is not a text file of responses."},
+        {"negative lines per subject", "a\nb\n", negativeLines,
+         "The number of lines per subject is negative."},
+        {"negative label characters", "a\nb\n", layout(1, -1),
+         "The number of items or of label characters is negative."},
+        {"label characters beyond the first line", "abc\n", layout(1, 300),
+         "There are more label characters than the 299 characters of a record's first line."},
+        {"no items", "abc\n", layout(0, 0), "There are no items to read."},
+        {"more items than a project holds", "abc\n", layout(401, 0),
+         "There are more items or selection items than a project can hold."},
+        {"selection index beyond the items", "abc\n", selectionBeyondItems,
+         "The selection item numbers must be distinct and within the items."},
+        {"selection index repeated", "abc\n", selectionRepeated,
+         "The selection item numbers must be distinct and within the items."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readFixture(c.bytes, c.request);
+        EXPECT_EQ(r.result.status, RawDataStatus::dataError);
+        EXPECT_EQ(r.result.message, c.message);
+    }
+}
+
+TEST(ReadRawData, FourHundredItemsAndLabelsSpanLines) {
+    // 9 label characters and 400 items: 409 fields over a 299-character
+    // piece and the 110 characters after it.
+    std::string key = "LLLLLLLLL";
+    std::string subject = "subject01";
+    for (int32_t i = 0; i < 400; ++i) {
+        key.push_back("abcd"[i % 4]);
+        subject.push_back("abcd"[(i + 1) % 4]);
+    }
+    RawDataRequest request = layout(400, 9);
+    request.selectionIndices = {};
+    const Reading r = readFixture(key + "\n" + subject + "\n" + key + "\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses, subject.substr(9) + key.substr(9));
+    EXPECT_EQ(r.labels, "subject01\nLLLLLLLLL\n");
+    EXPECT_EQ(r.tables.answerKey[399], 'd');
+    EXPECT_EQ(r.frequency(0, 399), 1);
+}
+
+TEST(ReadRawData, BinaryFileIsRefused) {
+    std::string bytes;
+    for (int k = 0; k < 4096; ++k) {
+        bytes.push_back(static_cast<char>((k * 7919) % 256));
+    }
+    const Reading r = readFixture(bytes, layout(5, 0));
+    EXPECT_EQ(r.result.status, RawDataStatus::dataError);
+    EXPECT_FALSE(r.result.message.empty());
+}
+
+TEST(ReadRawData, VeryLongLinesAreReadWithoutOverrun) {
+    // A 100,000-character line is 335 pieces; the blank pieces the typed
+    // count expects after the key are characters of the line, so the
+    // records shift, but every read stays within its line.
+    const std::string key = "ab" + std::string(99998, ' ');
+    const std::string subject = "ba" + std::string(99998, 'x');
+    RawDataRequest request = layout(2, 0);
+    request.linesPerSubject = "335";
+    const Reading r = readFixture(key + "\n" + subject + "\n" + subject + "\n", request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+    EXPECT_EQ(r.result.numSubjects, 2);
+    EXPECT_EQ(r.responses.size(), 4u);
+}
+
+TEST(ReadRawData, ArbitraryFilesGiveConsistentWorkFilesOrAMessage) {
+    std::mt19937 random(1109);
+    const std::string alphabet = "abcdeABC019 .-\r\n\n\n\t#";
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::string bytes;
+        const auto length = static_cast<std::size_t>(random() % 1500);
+        for (std::size_t k = 0; k < length; ++k) {
+            bytes.push_back(run % 10 == 0 ? static_cast<char>(random() % 256)
+                                          : alphabet[random() % alphabet.size()]);
+        }
+        RawDataRequest request =
+            layout(static_cast<int32_t>(1 + random() % 12), static_cast<int32_t>(random() % 4));
+        request.countsInFirstLine = random() % 2 == 0;
+        request.linesPerSubject = std::to_string(random() % 4);
+        request.omitChars = random() % 2 == 0 ? " " : ".9";
+        if (random() % 3 == 0) {
+            request.selectionIndices = {static_cast<int32_t>(random() % 3)};
+        }
+        const Reading r = readFixture(bytes, request);
+        if (r.result.status != RawDataStatus::ok) {
+            EXPECT_EQ(r.result.status, RawDataStatus::dataError);
+            EXPECT_FALSE(r.result.message.empty());
+            continue;
+        }
+        const auto subjects = static_cast<std::size_t>(r.result.numSubjects);
+        const auto items = static_cast<std::size_t>(request.numItems);
+        EXPECT_EQ(r.responses.size(), subjects * items);
+        const std::size_t labelLine = static_cast<std::size_t>(request.numLabelChars) + 1;
+        EXPECT_EQ(r.labels.size(), request.numLabelChars > 0 ? subjects * labelLine : 0);
+        for (std::size_t i = 0; i < items; ++i) {
+            int64_t total = r.frequency(RawDataTables::omittedRow, static_cast<int32_t>(i));
+            for (int32_t m = 0; m < r.tables.optionsPerItem[i]; ++m) {
+                total += r.frequency(m, static_cast<int32_t>(i));
+            }
+            EXPECT_EQ(total, static_cast<int64_t>(subjects)) << "item " << i + 1;
+        }
+    }
+}
+
+TEST(ReadRawData, UncreatableWorkFilesAreReported) {
+    const TestFolder dir;
+    writeFile(dir.file("raw.dat"), "ab\nba\n");
+    std::filesystem::create_directory(dir.file("raw.exo"));
+    RawDataRequest request = layout(2, 0);
+    request.rawFile = dir.file("raw.dat");
+    request.responseFile = dir.file("raw.exo");
+    request.labelFile = dir.file("raw.lab");
+    RawDataTables tables;
+    EXPECT_EQ(readRawData(request, tables).status, RawDataStatus::workFileError);
+    request.responseFile = dir.file("other.exo");
+    request.labelFile = dir.file("missing/raw.lab");
+    EXPECT_EQ(readRawData(request, tables).status, RawDataStatus::workFileError);
+}
+
+} // namespace
