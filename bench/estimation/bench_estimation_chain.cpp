@@ -10,14 +10,8 @@
 //   peak_of_matrix          the response matrix plus the most the chain adds to the
 //                           resident memory, over the response matrix.
 
-#include "estimation/core/arc_length.h"
-#include "estimation/core/expected_score.h"
-#include "estimation/core/kernel_smoothing.h"
-#include "estimation/core/logistic_quadratic.h"
-#include "estimation/core/normal_scores.h"
+#include "estimation/core/analysis.h"
 #include "estimation/core/response_matrix.h"
-#include "estimation/core/three_pl.h"
-#include "project/item_options.h"
 #include "project/sorts.h"
 #include "support/process_measures.h"
 
@@ -26,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -109,52 +104,39 @@ void sumChosenWeights(const GeneratedProject& project, std::vector<float>& score
     }
 }
 
-// The estimation chain as the Analyze step runs it, from the scores to the
-// test information.
-void runChain(GeneratedProject& project, bool restScores) {
-    const int32_t numSubjects = project.responses.numSubjects();
-    const int32_t numPoints = 51;
-    const float limit = numSubjects > 10000 ? 3.5f : 3.0f;
-    const float smoothing =
-        std::floor(100.0f * 1.1f * std::pow(static_cast<float>(numSubjects), -0.2f)) / 100.0f;
-    std::vector<float> points(numPoints);
-    for (int32_t i = 0; i < numPoints; ++i) {
-        points[i] = static_cast<float>(i) * (2.0f * limit / (numPoints - 1)) - limit;
+// The analysis as the Analyze step runs it, with the options its dialog proposes, from the
+// scores to the reports, which go to a folder of the benchmark's own.
+class ChainRun {
+public:
+    ChainRun() {
+        char pattern[] = "/tmp/qvchainXXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        folder_ = made != nullptr ? made : "/tmp/qvchain";
     }
-    std::vector<float> scores(numSubjects);
-    computeMatrixScores(project.responses, project.items, project.options, -1, scores);
-    std::vector<int32_t> order(numSubjects);
-    std::vector<float> normalScores(numSubjects);
-    assignNormalScores(scores, order, normalScores);
-    benchmark::DoNotOptimize(scoreReferenceValues(scores, order));
-    const KernelWeights kernel = computeKernelWeights(smoothing, points, numSubjects);
-    smoothOptionCurves(points, kernel, scores, order, normalScores, project.items, project.options,
-                       project.responses, {.restScores = restScores, .monotone = true});
-    computeCurveStandardErrors(kernel, project.items, project.options);
-    ExpectedScoreCurves curves;
-    benchmark::DoNotOptimize(computeExpectedScore(points, project.items, project.options, curves));
-    benchmark::DoNotOptimize(computeArcLength(points, project.items, project.options));
-    std::vector<float> scoreValues(numPoints);
-    for (int32_t i = 0; i < numPoints; ++i) {
-        scoreValues[i] = static_cast<float>(curves.expected[i]) / 1000.0f;
+    ~ChainRun() { std::filesystem::remove_all(folder_); }
+    ChainRun(const ChainRun&) = delete;
+    ChainRun& operator=(const ChainRun&) = delete;
+
+    void run(GeneratedProject& project, bool restScores) const {
+        const int32_t numSubjects = project.responses.numSubjects();
+        QVScale scale;
+        scale.numSubjects = numSubjects;
+        scale.numItems = project.responses.numItems();
+        scale.numOptions = static_cast<int32_t>(project.options.size());
+        scale.projectPath = folder_ + "/chain";
+        std::vector<float> scores(numSubjects);
+        computeMatrixScores(project.responses, project.items, project.options, -1, scores);
+        AnalysisSettings settings;
+        settings.options = readAnalysisOptions(proposedOptionTexts(numSubjects));
+        settings.restScores = restScores;
+        settings.monotone = true;
+        benchmark::DoNotOptimize(analyseProject(project.responses, scores, scale, project.items,
+                                                project.options, settings, {}));
     }
-    const ScoreMoments moments = expectedScoreMoments(scoreValues, curves.density);
-    const std::vector<int32_t> starts = itemOptionStarts(project.items, project.options.size());
-    for (std::size_t j = 0; j < project.items.size(); ++j) {
-        const QVItems& item = project.items[j];
-        fitLogisticQuadratic(item.numItemOptions, starts[j], item.itemType, item.correctOption,
-                             project.options, points, 0, 0.0f, 1.0f);
-        fitLogisticQuadratic(item.numItemOptions, starts[j], item.itemType, item.correctOption,
-                             project.options, scoreValues, 3, moments.mean, moments.sd);
-        if (item.itemType == 'M') {
-            fitThreePLApproximation(static_cast<int32_t>(j), project.items, project.options,
-                                    points);
-        }
-    }
-    benchmark::DoNotOptimize(computeTestInformation(project.items, project.options, points, 0));
-    benchmark::DoNotOptimize(
-        computeTestInformation(project.items, project.options, scoreValues, 3));
-}
+
+private:
+    std::string folder_;
+};
 
 template <typename Work> double bestSeconds(int32_t runs, Work work) {
     double best = 1e30;
@@ -225,6 +207,7 @@ void BM_EstimationChain(benchmark::State& state) {
     GeneratedProject project = generateProject(numSubjects, numItems, fractional);
     const Baselines baselines = measureBaselines(project);
 
+    const ChainRun chain;
     double chainSeconds = 1e30;
     double added = 0.0;
     for (auto _ : state) {
@@ -233,7 +216,7 @@ void BM_EstimationChain(benchmark::State& state) {
         const double residentAtStart = residentBytes("VmRSS");
         state.ResumeTiming();
         const double start = threadSeconds();
-        runChain(project, restScores);
+        chain.run(project, restScores);
         const double elapsed = threadSeconds() - start;
         chainSeconds = std::min(chainSeconds, elapsed);
         state.PauseTiming();

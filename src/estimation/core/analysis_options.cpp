@@ -32,24 +32,24 @@ float realFromText(const std::string& text) {
 
 } // namespace
 
-AnalysisOptions readAnalysisOptions(const std::string& displayValuesText,
-                                    const std::string& smoothingText,
-                                    const std::string& lowerLimitText,
-                                    const std::string& upperLimitText) {
+AnalysisOptionTexts proposedOptionTexts(int32_t numSubjects) {
+    const SuggestedOptions suggested = suggestOptions(numSubjects);
+    return {.displayValues = "51",
+            .smoothing = formatFixed(suggested.smoothing, 2),
+            .lowerLimit = formatFixed(suggested.lowerLimit, 1),
+            .upperLimit = formatFixed(suggested.upperLimit, 1)};
+}
+
+AnalysisOptions readAnalysisOptions(const AnalysisOptionTexts& texts) {
     AnalysisOptions options;
-    options.numEvalPoints = textToInt(displayValuesText);
-    options.smoothing = realFromText(smoothingText);
-    options.lowerLimit = realFromText(lowerLimitText);
-    options.upperLimit = realFromText(upperLimitText);
+    options.numEvalPoints = textToInt(texts.displayValues);
+    options.smoothing = realFromText(texts.smoothing);
+    options.lowerLimit = realFromText(texts.lowerLimit);
+    options.upperLimit = realFromText(texts.upperLimit);
     return options;
 }
 
-std::optional<std::string> checkAnalysisOptions(const std::string& displayValuesText,
-                                                const std::string& smoothingText,
-                                                const std::string& lowerLimitText,
-                                                const std::string& upperLimitText) {
-    const AnalysisOptions options =
-        readAnalysisOptions(displayValuesText, smoothingText, lowerLimitText, upperLimitText);
+std::optional<std::string> checkAnalysisOptions(const AnalysisOptions& options) {
     if (options.numEvalPoints <= 0) {
         return "Number of display values is not positive.";
     }

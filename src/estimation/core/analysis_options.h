@@ -13,6 +13,17 @@ struct SuggestedOptions {
 };
 SuggestedOptions suggestOptions(int32_t numSubjects);
 
+// The four typed options of the options dialog.
+struct AnalysisOptionTexts {
+    std::string displayValues;
+    std::string smoothing;
+    std::string lowerLimit;
+    std::string upperLimit;
+};
+
+// The texts the dialog proposes: 51 points and the suggested options, as shown.
+AnalysisOptionTexts proposedOptionTexts(int32_t numSubjects);
+
 // The options of one analysis as read from the dialog's texts.
 struct AnalysisOptions {
     int32_t numEvalPoints = 0;
@@ -23,19 +34,13 @@ struct AnalysisOptions {
 
 // Reads the texts as the runtime's number conversions do: leading digits,
 // 0 for a text without a number.
-AnalysisOptions readAnalysisOptions(const std::string& displayValuesText,
-                                    const std::string& smoothingText,
-                                    const std::string& lowerLimitText,
-                                    const std::string& upperLimitText);
+AnalysisOptions readAnalysisOptions(const AnalysisOptionTexts& texts);
 
 // The first message that refuses the options, or nothing when they can be
 // analysed: a positive count of at most maxEvalPoints and at least 3 points
 // (the slopes need two neighbours), a positive finite smoothing parameter,
 // and finite limits with lower below upper.
-std::optional<std::string> checkAnalysisOptions(const std::string& displayValuesText,
-                                                const std::string& smoothingText,
-                                                const std::string& lowerLimitText,
-                                                const std::string& upperLimitText);
+std::optional<std::string> checkAnalysisOptions(const AnalysisOptions& options);
 
 // n points evenly spaced from lower to upper, in single precision; a point
 // within 1e-6 of 0 is exactly 0.

@@ -1,7 +1,6 @@
 #include "estimation/core/results_file.h"
 
 #include "estimation/core/report_stream.h"
-#include "project/clock.h"
 
 #include <iomanip>
 
@@ -35,11 +34,6 @@ void writeCoefficients(std::ostream& out, const QVOptions& option, int32_t slot,
 }
 
 } // namespace
-
-bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
-                      const std::vector<QVOptions>& options, const std::string& fileName) {
-    return writeResultsFile(scale, items, options, fileName, currentLocalTime());
-}
 
 bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
                       const std::vector<QVOptions>& options, const std::string& fileName,

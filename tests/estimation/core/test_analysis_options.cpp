@@ -54,7 +54,7 @@ TEST(CheckAnalysisOptions, RefusesWhatCannotBeAnalysed) {
     };
     for (const Case& c : cases) {
         const std::optional<std::string> message =
-            checkAnalysisOptions(c.points, c.smoothing, c.lower, c.upper);
+            checkAnalysisOptions(readAnalysisOptions({c.points, c.smoothing, c.lower, c.upper}));
         if (c.message == nullptr) {
             EXPECT_FALSE(message.has_value()) << c.points << " " << c.smoothing << ": " << *message;
         } else {
@@ -64,7 +64,7 @@ TEST(CheckAnalysisOptions, RefusesWhatCannotBeAnalysed) {
 }
 
 TEST(ReadAnalysisOptions, UsesTheTextShown) {
-    const AnalysisOptions options = readAnalysisOptions(" 51", "0.43", "-2.5", "+2.5");
+    const AnalysisOptions options = readAnalysisOptions({" 51", "0.43", "-2.5", "+2.5"});
     EXPECT_EQ(options.numEvalPoints, 51);
     EXPECT_EQ(options.smoothing, 0.43f);
     EXPECT_EQ(options.lowerLimit, -2.5f);

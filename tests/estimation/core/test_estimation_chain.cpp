@@ -1,11 +1,8 @@
-#include "estimation/core/arc_length.h"
-#include "estimation/core/expected_score.h"
+#include "estimation/core/analysis.h"
 #include "estimation/core/kernel_smoothing.h"
-#include "estimation/core/logistic_quadratic.h"
-#include "estimation/core/normal_scores.h"
-#include "estimation/core/three_pl.h"
 #include "numerics_fixtures.h"
 #include "project/item_options.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,65 +20,37 @@ struct ChainSettings {
 };
 
 struct ChainResults {
-    std::vector<float> points;
-    KernelWeights kernel;
-    std::vector<float> scores;
-    std::vector<float> normalScores;
-    std::array<float, 5> scoreReferences{};
-    ExpectedScoreCurves expected;
-    bool monotone = false;
-    ArcLength arc;
-    bool traitFits = true;
-    bool scoreFits = true;
-    std::vector<float> traitInformation;
-    std::vector<float> scoreInformation;
+    QVScale scale;
+    AnalysisStatus status = AnalysisStatus::done;
+    bool monotone = true;
 };
 
-// The estimation chain in the order the Analyze step runs it.
-ChainResults runChain(CurveProject& project, const ChainSettings& settings) {
+// The analysis on the project's test scores, answering Yes to the monotonicity question;
+// the reports go to the folder.
+ChainResults runChain(CurveProject& project, const ChainSettings& settings,
+                      const TestFolder& folder) {
     ChainResults results;
     const int32_t numSubjects = project.responses.numSubjects();
-    results.points = evenGrid(settings.numPoints, -settings.limit, settings.limit);
-    results.scores.assign(numSubjects, 0.0f);
-    computeMatrixScores(project.responses, project.items, project.options, -1, results.scores);
-    std::vector<int32_t> order(numSubjects);
-    results.normalScores.assign(numSubjects, 0.0f);
-    assignNormalScores(results.scores, order, results.normalScores);
-    results.scoreReferences = scoreReferenceValues(results.scores, order);
-    results.kernel = computeKernelWeights(settings.smoothing, results.points, numSubjects);
-    std::vector<float> work = results.scores;
-    std::vector<float> workNormal = results.normalScores;
-    smoothOptionCurves(results.points, results.kernel, work, order, workNormal, project.items,
-                       project.options, project.responses, settings.choices);
-    computeCurveStandardErrors(results.kernel, project.items, project.options);
-    results.monotone =
-        computeExpectedScore(results.points, project.items, project.options, results.expected);
-    results.arc = computeArcLength(results.points, project.items, project.options);
-    std::vector<float> scoreValues(settings.numPoints);
-    for (int32_t i = 0; i < settings.numPoints; ++i) {
-        scoreValues[i] = static_cast<float>(results.expected.expected[i]) / 1000.0f;
-    }
-    const ScoreMoments moments = expectedScoreMoments(scoreValues, results.expected.density);
-    const std::vector<int32_t> starts = itemOptionStarts(project.items, project.options.size());
-    for (std::size_t j = 0; j < project.items.size(); ++j) {
-        const QVItems& item = project.items[j];
-        results.traitFits =
-            fitLogisticQuadratic(item.numItemOptions, starts[j], item.itemType, item.correctOption,
-                                 project.options, results.points, 0, 0.0f, 1.0f) &&
-            results.traitFits;
-        results.scoreFits =
-            fitLogisticQuadratic(item.numItemOptions, starts[j], item.itemType, item.correctOption,
-                                 project.options, scoreValues, 3, moments.mean, moments.sd) &&
-            results.scoreFits;
-        if (item.itemType == 'M') {
-            fitThreePLApproximation(static_cast<int32_t>(j), project.items, project.options,
-                                    results.points);
-        }
-    }
-    results.traitInformation =
-        computeTestInformation(project.items, project.options, results.points, 0);
-    results.scoreInformation =
-        computeTestInformation(project.items, project.options, scoreValues, 3);
+    results.scale.numSubjects = numSubjects;
+    results.scale.numItems = project.responses.numItems();
+    results.scale.numOptions = static_cast<int32_t>(project.options.size());
+    results.scale.projectPath = folder.file("chain");
+    std::vector<float> scores(numSubjects);
+    computeMatrixScores(project.responses, project.items, project.options, -1, scores);
+    AnalysisSettings analysis;
+    analysis.options = {.numEvalPoints = settings.numPoints,
+                        .smoothing = settings.smoothing,
+                        .lowerLimit = -settings.limit,
+                        .upperLimit = settings.limit};
+    analysis.restScores = settings.choices.restScores;
+    analysis.monotone = settings.choices.monotone;
+    AnalysisEvents events;
+    events.continueNotMonotone = [&results] {
+        results.monotone = false;
+        return true;
+    };
+    results.status = analyseProject(project.responses, scores, results.scale, project.items,
+                                    project.options, analysis, events);
     return results;
 }
 
@@ -93,7 +62,7 @@ template <typename Values> void expectFinite(const Values& values, const std::st
 
 // Every stored result is a finite number and every curve lies in 0..1000.
 void expectDefinedResults(const CurveProject& project, const ChainResults& results) {
-    const auto n = static_cast<int32_t>(results.points.size());
+    const int32_t n = results.scale.numEvalPoints;
     for (const QVOptions& option : project.options) {
         for (int32_t i = 0; i < n; ++i) {
             EXPECT_GE(option.optionCurve[i], 0);
@@ -112,16 +81,15 @@ void expectDefinedResults(const CurveProject& project, const ChainResults& resul
                                           item.threePLGuessing},
                      "three-parameter approximation");
     }
-    expectFinite(results.normalScores, "normal scores");
-    expectFinite(results.kernel.masses, "masses");
-    expectFinite(results.expected.slope, "slope");
-    expectFinite(results.expected.density, "score density");
-    expectFinite(results.arc.values, "arc length");
-    expectFinite(results.arc.density, "arc length density");
-    expectFinite(results.arc.references, "arc length references");
-    expectFinite(results.scoreReferences, "score references");
-    expectFinite(results.traitInformation, "trait information");
-    expectFinite(results.scoreInformation, "score information");
+    const QVScale& scale = results.scale;
+    for (const auto& values :
+         {std::span<const float>(scale.scoreValues), std::span<const float>(scale.scoreDensity),
+          std::span<const float>(scale.arcLengthValues),
+          std::span<const float>(scale.arcLengthDensity),
+          std::span<const float>(scale.testInformation)})
+        expectFinite(values, "grid values");
+    expectFinite(scale.arcLengthReferenceValues, "arc length references");
+    expectFinite(scale.scoreReferenceValues, "score references");
 }
 
 void expectCurveSums(const CurveProject& project, int32_t n) {
@@ -163,25 +131,17 @@ TEST(EstimationChain, InvariantsOnGeneratedData) {
         CurveProject project = generatedProject(1500, 12, 3, c.fractional);
         ChainSettings settings;
         settings.choices = c.choices;
-        const ChainResults results = runChain(project, settings);
+        const TestFolder folder;
+        const ChainResults results = runChain(project, settings, folder);
         expectDefinedResults(project, results);
         // Rest scores of a short test tie heavily at the top, where the
         // smoothed curves of so few subjects may dip.
         if (!c.choices.restScores || c.choices.monotone) {
             EXPECT_TRUE(results.monotone);
         }
-        EXPECT_TRUE(results.traitFits);
-        EXPECT_TRUE(results.scoreFits);
+        EXPECT_EQ(results.status, AnalysisStatus::done);
         if (!c.choices.monotone) {
             expectCurveSums(project, settings.numPoints);
-        }
-        for (int32_t r = 0; r < settings.numPoints; ++r) {
-            int64_t sum = 0;
-            for (int32_t col = 0; col < settings.numPoints; ++col) {
-                sum += results.kernel.at(r, col);
-            }
-            EXPECT_LE(sum, 32000);
-            EXPECT_GT(sum, 32000 - settings.numPoints);
         }
         if (c.choices.monotone) {
             for (std::size_t j = 0; j < project.items.size(); ++j) {
@@ -195,7 +155,7 @@ TEST(EstimationChain, InvariantsOnGeneratedData) {
             }
         }
         for (int32_t i = 1; i < settings.numPoints; ++i) {
-            EXPECT_GE(results.arc.values[i], results.arc.values[i - 1]);
+            EXPECT_GE(results.scale.arcLengthValues[i], results.scale.arcLengthValues[i - 1]);
         }
     }
 }
@@ -206,8 +166,9 @@ TEST(EstimationChain, SameInputGivesTheSameIntegers) {
         CurveProject second = first;
         ChainSettings settings;
         settings.choices.restScores = rest;
-        runChain(first, settings);
-        runChain(second, settings);
+        const TestFolder folder;
+        runChain(first, settings, folder);
+        runChain(second, settings, folder);
         for (std::size_t k = 0; k < first.options.size(); ++k) {
             EXPECT_EQ(first.options[k].optionCurve, second.options[k].optionCurve);
             EXPECT_EQ(first.options[k].logisticQuadraticCoefficients,
@@ -261,7 +222,8 @@ TEST(EstimationChain, DegenerateInput) {
             }
             ChainSettings settings = c.settings;
             settings.choices = {.restScores = rest, .monotone = true};
-            const ChainResults results = runChain(project, settings);
+            const TestFolder folder;
+            const ChainResults results = runChain(project, settings, folder);
             expectDefinedResults(project, results);
         }
     }
@@ -274,9 +236,10 @@ TEST(EstimationChain, ItemWithAnOptionNobodyChose) {
     unused.optionCode = 'Z';
     project.options.push_back(unused);
     project.items.back().numItemOptions += 1;
-    const ChainResults results = runChain(project, ChainSettings{});
+    const TestFolder folder;
+    const ChainResults results = runChain(project, ChainSettings{}, folder);
     expectDefinedResults(project, results);
-    EXPECT_TRUE(results.traitFits);
+    EXPECT_EQ(results.status, AnalysisStatus::done);
     for (int32_t i = 0; i < 51; ++i) {
         EXPECT_EQ(project.options.back().optionCurve[i], 0);
     }

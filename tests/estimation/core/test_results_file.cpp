@@ -187,7 +187,7 @@ TEST(ResultsFile, UnwritableFileReportsFalse) {
     const TestFolder folder;
     SmallProject project(3);
     EXPECT_FALSE(writeResultsFile(project.scale, project.items, project.options,
-                                  folder.file("no_such_folder/x.prb")));
+                                  folder.file("no_such_folder/x.prb"), timeOf(0, 0, 1, 1, 2026)));
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#include "estimation/core/analysis.h"
+
+#include "estimation/core/arc_length.h"
+#include "estimation/core/expected_score.h"
+#include "estimation/core/expected_score_table.h"
+#include "estimation/core/kernel_smoothing.h"
+#include "estimation/core/logistic_quadratic.h"
+#include "estimation/core/normal_scores.h"
+#include "estimation/core/results_file.h"
+#include "estimation/core/three_pl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template <std::size_t N>
+void storePoints(std::array<float, N>& target, std::span<const float> values,
+                 std::size_t offset = 0) {
+    std::copy(values.begin(), values.end(), target.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+void report(const AnalysisEvents& events, int32_t percent) {
+    if (events.progress)
+        events.progress(percent);
+}
+
+bool confirm(const std::function<bool()>& question) {
+    return !question || question();
+}
+
+} // namespace
+
+AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const float> scores,
+                              QVScale& scale, std::vector<QVItems>& items,
+                              std::vector<QVOptions>& options, const AnalysisSettings& settings,
+                              const AnalysisEvents& events) {
+    const AnalysisOptions& chosen = settings.options;
+    const int32_t n = chosen.numEvalPoints;
+    scale.numEvalPoints = n;
+    scale.smoothing = chosen.smoothing;
+    const std::vector<float> points = evaluationPoints(n, chosen.lowerLimit, chosen.upperLimit);
+    storePoints(scale.traitValues, points);
+
+    // The smoothing reorders its copies of the scores when it works on rest scores.
+    std::vector<float> workScores(scores.begin(), scores.end());
+    const std::size_t subjects = workScores.size();
+    std::vector<int32_t> order(subjects);
+    std::vector<float> normalScores(subjects);
+    assignNormalScores(workScores, order, normalScores);
+    scale.scoreReferenceValues = scoreReferenceValues(workScores, order);
+    report(events, 40);
+
+    const KernelWeights kernel =
+        computeKernelWeights(chosen.smoothing, points, static_cast<int32_t>(subjects));
+    smoothOptionCurves(points, kernel, workScores, order, normalScores, items, options, responses,
+                       {.restScores = settings.restScores, .monotone = settings.monotone});
+    report(events, 50);
+
+    computeCurveStandardErrors(kernel, items, options);
+    report(events, 60);
+
+    for (int32_t i = 0; i < n; ++i) {
+        const float x = points[static_cast<std::size_t>(i)];
+        scale.traitDensity[static_cast<std::size_t>(i)] = 0.3989f * std::exp(-x * x / 2.0f);
+    }
+    ExpectedScoreCurves curves;
+    if (!computeExpectedScore(points, items, options, curves) &&
+        !confirm(events.continueNotMonotone))
+        return AnalysisStatus::stopped;
+    std::vector<float> expectedScores(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < expectedScores.size(); ++i) {
+        scale.expectedScoreCurve[i] = static_cast<float>(curves.expected[i]);
+        expectedScores[i] = static_cast<float>(curves.expected[i]) / 1000.0f;
+        scale.scoreVarianceCurve[i] = static_cast<float>(curves.variance[i]);
+    }
+    storePoints(scale.scoreValues, expectedScores);
+    storePoints(scale.scoreDensity, curves.density);
+
+    const ArcLength arc = computeArcLength(points, items, options);
+    storePoints(scale.arcLengthValues, arc.values);
+    storePoints(scale.arcLengthDensity, arc.density);
+    scale.arcLengthReferenceValues = arc.references;
+
+    const ScoreMoments moments = expectedScoreMoments(expectedScores, curves.density);
+    report(events, 70);
+
+    int32_t firstOption = 0;
+    for (std::size_t t = 0; t < items.size(); ++t) {
+        const QVItems& item = items[t];
+        if (!fitLogisticQuadratic(item.numItemOptions, firstOption, item.itemType,
+                                  item.correctOption, options, points, 0, 0.0f, 1.0f))
+            return AnalysisStatus::traitFitFailed;
+        if (!fitLogisticQuadratic(item.numItemOptions, firstOption, item.itemType,
+                                  item.correctOption, options, expectedScores, 3, moments.mean,
+                                  moments.sd))
+            return AnalysisStatus::scoreFitFailed;
+        if (item.itemType == 'M')
+            fitThreePLApproximation(static_cast<int32_t>(t), items, options, points);
+        firstOption += item.numItemOptions;
+    }
+    storePoints(scale.testInformation, computeTestInformation(items, options, points, 0));
+    storePoints(scale.testInformation, computeTestInformation(items, options, expectedScores, 3),
+                static_cast<std::size_t>(n));
+    report(events, 80);
+
+    if (!writeExpectedScoreTable(points, curves.expected, curves.variance, curves.slope,
+                                 scale.projectPath + ".out") &&
+        !confirm(events.continueNegativeVariance))
+        return AnalysisStatus::stopped;
+    scale.analyzed = true;
+    writeResultsFile(scale, items, options, scale.projectPath + ".prb", settings.localTime);
+    report(events, 90);
+    return AnalysisStatus::done;
+}

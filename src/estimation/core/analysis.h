@@ -1,0 +1,44 @@
+#pragma once
+
+#include "estimation/core/analysis_options.h"
+#include "estimation/core/response_matrix.h"
+#include "project/records.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <span>
+#include <vector>
+
+// The whole analysis of a project once its options are chosen and its scores are known:
+// normal scores, option curves, standard errors, expected score and arc length, the curve
+// approximations and the test information, then the expected score table (.out) and the
+// numerical results file (.prb) at the project path. The records come back analysed.
+
+struct AnalysisSettings {
+    AnalysisOptions options; // checked: checkAnalysisOptions found nothing
+    bool restScores = false;
+    bool monotone = false;
+    std::tm localTime{}; // the time stamped on the numerical results file
+};
+
+struct AnalysisEvents {
+    std::function<void(int32_t)> progress; // percent
+    // The expected score is not monotone; false ends the analysis.
+    std::function<bool()> continueNotMonotone;
+    // The expected score table could not be written whole; false ends the analysis.
+    std::function<bool()> continueNegativeVariance;
+};
+
+enum class AnalysisStatus {
+    done,
+    stopped,        // a question was answered No
+    traitFitFailed, // the logistic-quadratic fit on the trait scale
+    scoreFitFailed, // the logistic-quadratic fit on the expected-score scale
+};
+
+// scores holds one test score (or earlier trait estimate) per subject of the response matrix.
+AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const float> scores,
+                              QVScale& scale, std::vector<QVItems>& items,
+                              std::vector<QVOptions>& options, const AnalysisSettings& settings,
+                              const AnalysisEvents& events);
