@@ -4,7 +4,7 @@
 set -euo pipefail
 
 QUORVANE_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev xvfb xauth fonts-dejavu-core)
+    libbenchmark-dev libeigen3-dev xvfb xauth fonts-dejavu-core)
 
 missing=()
 for pkg in "${QUORVANE_PACKAGES[@]}"; do
