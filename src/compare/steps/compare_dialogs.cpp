@@ -25,9 +25,9 @@ constexpr int menuPrint = 1003;
 
 constexpr const char* helpCaption = "Help";
 
-// Room for every group's label on a line of its own.
-constexpr int labelTextLimit =
-    limits::maxCompareFiles * (static_cast<int>(groupLabelLength) + 2); // with CR LF
+// Every group's label on a line of its own, with its CR LF: with a smaller limit the labels
+// of many groups fill the box and no label can be retyped.
+constexpr int labelTextLimit = limits::maxCompareFiles * (static_cast<int>(groupLabelLength) + 2);
 
 const char* const optionCurvesLine =
     "The curves show how the probability of choosing an option varies as a function of\n";
