@@ -5,6 +5,7 @@
 #include "support/qt_test_platform.h"
 
 #include "app/help_boxes.h"
+#include "compare/steps/compare_dialogs.h"
 #include "estimation/steps/analyse_form.h"
 #include "platform/qt/qt_platform.h"
 #include "setup/steps/edit_dialogs.h"
@@ -48,6 +49,11 @@ std::vector<GalleryEntry> galleryEntries() {
         {"ItemDialog", [] { return itemDialogResource(); }},
         {"OptionDialog", [] { return optionDialogResource(); }},
         {"AnalyseForm", [] { return analyseFormResource(); }},
+        {"NumCompFiles", [] { return numCompFilesResource(); }},
+        {"CompLabel", [] { return compLabelResource(); }},
+        {"NextComp", [] { return nextCompResource(); }},
+        {"NewCompItemOp", [] { return newCompItemOpResource(); }},
+        {"NewCompItem", [] { return newCompItemResource(); }},
     };
     for (std::size_t topic = 0; topic < helpTopicCount; ++topic) {
         entries.push_back(
