@@ -7,6 +7,9 @@
 #include "app/help_boxes.h"
 #include "estimation/analyse_form.h"
 #include "platform/qt/qt_platform.h"
+#include "plots/steps/display_dialogs.h"
+#include "plots/steps/principal_component_dialogs.h"
+#include "plots/steps/settings_form.h"
 #include "setup/edit_dialogs.h"
 #include "setup/new_dialogs.h"
 
@@ -48,6 +51,14 @@ std::vector<GalleryEntry> galleryEntries() {
         {"ItemDialog", [] { return itemDialogResource(); }},
         {"OptionDialog", [] { return optionDialogResource(); }},
         {"AnalyseForm", [] { return analyseFormResource(); }},
+        {"NextDisplay", [] { return nextDisplayResource(); }},
+        {"NewPlotItem", [] { return newPlotItemResource(); }},
+        {"NewSubj", [] { return newSubjResource(); }},
+        {"DisplayVar", [] { return displayVarResource(); }},
+        {"PCDialog", [] { return pcDialogResource(); }},
+        {"EigenForm", [] { return eigenFormResource(); }},
+        {"NextPC", [] { return nextPCResource(); }},
+        {"SetForm", [] { return setFormResource(); }},
     };
     for (std::size_t topic = 0; topic < helpTopicCount; ++topic) {
         entries.push_back(
