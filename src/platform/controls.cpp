@@ -49,8 +49,12 @@ void Control::changed() {
 }
 
 bool TextBox::acceptsTyping(std::string_view current, std::string_view candidate) const {
+    // An unchanged text is no typing: a widget that checks the text the program set must let
+    // it stand, and then go on refusing what the mask or the limit would not let the user add.
+    if (candidate == current)
+        return true;
     if (resource().readOnly)
-        return candidate == current;
+        return false;
     if (candidate.size() < current.size())
         return true;
     if (resource().maxLength > 0 &&

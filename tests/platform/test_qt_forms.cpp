@@ -122,6 +122,30 @@ TEST_F(QtForms, DialogFilledAndConfirmedThroughItsWidgets) {
     EXPECT_GT(QImage(QString::fromStdString(outputPath("sample_dialog.png"))).width(), 100);
 }
 
+TEST_F(QtForms, PresetTextBeyondTheMaskIsShownWholeAndTypingIsStillMasked) {
+    SampleDialog dialog;
+    dialog.limit = "8500"; // "###.#" could not type it
+    later([] {
+        auto* box = child<QLineEdit>("LimitBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "8500");
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, "1");
+        EXPECT_EQ(box->text(), "8500");
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, "7.25");
+        EXPECT_EQ(box->text(), "850.2");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    dialog.create(nullptr);
+    EXPECT_EQ(dialog.limit, "850.2");
+
+    later([] { QTest::keyClick(child<QLineEdit>("LimitBox"), Qt::Key_Return); });
+    dialog.create(nullptr);
+    EXPECT_EQ(dialog.limit, "850.2");
+}
+
 TEST_F(QtForms, EnterStartsANewLineInABoxThatWantsItAndTheLimitHolds) {
     LabelsForm form;
     later([] {

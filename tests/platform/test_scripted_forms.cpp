@@ -272,6 +272,10 @@ TEST(TextBoxTyping, LimitsAndMasksApplyToWhatIsTyped) {
         {{.kind = MaskedTextBox, .name = "a", .mask = "###.#"}, "2.5", "2.55", false},
         {{.kind = MaskedTextBox, .name = "a", .mask = "###.#"}, "250", "2501", false},
         {{.kind = MaskedTextBox, .name = "a", .mask = "###.#"}, "2.", "2..", false},
+        // A text the program set stands, though the mask could not type it.
+        {{.kind = MaskedTextBox, .name = "a", .mask = "###.#"}, "8500", "8500", true},
+        {{.kind = MaskedTextBox, .name = "a", .mask = "###.#"}, "8500", "85001", false},
+        {{.kind = MaskedTextBox, .name = "a", .mask = "###.#"}, "8500", "850", true},
         {{.kind = TextBox, .name = "a", .maxLength = 3, .digitsOnly = true}, "1", "1a", false},
         {{.kind = TextBox, .name = "a", .readOnly = true}, "x", "xy", false},
     };

@@ -8,6 +8,9 @@
 #include "compare/steps/compare_dialogs.h"
 #include "estimation/steps/analyse_form.h"
 #include "platform/qt/qt_platform.h"
+#include "plots/steps/display_dialogs.h"
+#include "plots/steps/principal_component_dialogs.h"
+#include "plots/steps/settings_form.h"
 #include "setup/steps/edit_dialogs.h"
 #include "setup/steps/new_dialogs.h"
 
@@ -54,6 +57,14 @@ std::vector<GalleryEntry> galleryEntries() {
         {"NextComp", [] { return nextCompResource(); }},
         {"NewCompItemOp", [] { return newCompItemOpResource(); }},
         {"NewCompItem", [] { return newCompItemResource(); }},
+        {"NextDisplay", [] { return nextDisplayResource(); }},
+        {"NewPlotItem", [] { return newPlotItemResource(); }},
+        {"NewSubj", [] { return newSubjResource(); }},
+        {"DisplayVar", [] { return displayVarResource(); }},
+        {"PCDialog", [] { return pcDialogResource(); }},
+        {"EigenForm", [] { return eigenFormResource(); }},
+        {"NextPC", [] { return nextPCResource(); }},
+        {"SetForm", [] { return setFormResource(); }},
     };
     for (std::size_t topic = 0; topic < helpTopicCount; ++topic) {
         entries.push_back(
