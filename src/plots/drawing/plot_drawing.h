@@ -18,12 +18,15 @@ struct PlotHeading {
     int32_t index = -1;
 };
 
-// The frame of a plot: the ticks of both axes, the five reference marks (a
-// first mark of -100 or below: none) and the axis captions.
+// A first reference mark of -100 or below: the plot has none.
+inline constexpr std::array<float, 5> noReferenceMarks{-100.0f, -100.0f, -100.0f, -100.0f, -100.0f};
+
+// The frame of a plot: the ticks of both axes, the five reference marks and
+// the axis captions.
 struct PlotAxes {
     AxisTicks x;
     AxisTicks y;
-    std::array<float, 5> referenceMarks{};
+    std::array<float, 5> referenceMarks = noReferenceMarks;
     std::string xLabel;
     std::string yLabel;
 };
@@ -57,6 +60,7 @@ void drawCurveSet(qvp::Canvas& canvas, const pagespec& layout, const CurveSet& c
 
 // Heading, axes and curves of the same plot on a printer page with the
 // printer layout: wider pens, black tick marks and reference lines, y tick
-// marks on the left only. The caller starts and ends the page around it.
+// marks on the left only, x tick labels one character further left. The
+// caller starts and ends the page around it.
 void drawPrinterPlot(qvp::Canvas& canvas, const pagespec& layout, const PlotHeading& heading,
                      const PlotAxes& axes, const CurveSet& curves);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,7 +29,11 @@ double scaleEnd(const AxisTicks& ticks) {
 }
 
 // Data units per device unit, in single precision as the positions are made.
+// A box of no size has no room for any unit: every value lands on its edge.
 float scale(const AxisTicks& ticks, int32_t size) {
+    if (size == 0) {
+        return std::numeric_limits<float>::infinity();
+    }
     const float span = spansNothing(ticks) ? 1.0f : lastTick(ticks) - firstTick(ticks);
     return span / static_cast<float>(size);
 }

@@ -312,6 +312,9 @@ TEST_F(PlotDrawing, ReferenceMarksOnlyAboveMinusAHundred) {
         EXPECT_EQ(linesWith(paper.recording(), {qvp::black, 2, true}).size(), c.drawn);
         EXPECT_EQ(textsReading(paper.recording(), percents).size(), c.drawn);
     }
+    qvp::RecordingCanvas bare({640, 480});
+    drawScreenAxes(bare, layout, PlotAxes{});
+    EXPECT_TRUE(linesWith(bare.recording(), {qvp::darkRed, 1, true}).empty());
 }
 
 TEST_F(PlotDrawing, FifteenYTicksOrMoreHaveMarksButNoLabels) {
@@ -400,7 +403,6 @@ TEST_F(PlotDrawing, CurvePensByKindOnScreenAndPaper) {
     const CurveSet set{6, 2, x, values, kinds, labels, false};
     qvp::RecordingCanvas canvas({640, 480});
     drawCurveSet(canvas, layout, set, axes.x, axes.y);
-    axes.referenceMarks[0] = -100.0f;
     printer.attach({"Office"});
     printer.startDocument();
     printer.startPage();
