@@ -1,6 +1,7 @@
 #include "app/frame/open_project.h"
 
 #include "app/frame/step_frame.h"
+#include "project/project_files.h"
 #include "project/state.h"
 
 #include <sys/stat.h>
@@ -133,7 +134,7 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     qvp::FileDialog& dialog = this->*parameters.dialog;
     dialog.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
     if (parameters.proposesName)
-        dialog.setProposedName(state.projectPath + ".qv");
+        dialog.setProposedName(ProjectFiles(state.projectPath).project);
     dialog.run(&window());
     std::string fileName = dialog.chosenName();
 

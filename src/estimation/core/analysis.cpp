@@ -8,6 +8,7 @@
 #include "estimation/core/normal_scores.h"
 #include "estimation/core/results_file.h"
 #include "estimation/core/three_pl.h"
+#include "project/project_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,7 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
                               std::vector<QVOptions>& options, const AnalysisSettings& settings,
                               const AnalysisEvents& events) {
     const AnalysisOptions& chosen = settings.options;
+    const ProjectFiles files(scale.projectPath);
     const int32_t n = chosen.numEvalPoints;
     scale.numEvalPoints = n;
     scale.smoothing = chosen.smoothing;
@@ -105,11 +107,11 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
     report(events, 80);
 
     if (!writeExpectedScoreTable(points, curves.expected, curves.variance, curves.slope,
-                                 scale.projectPath + ".out") &&
+                                 files.expectedScoreTable) &&
         !confirm(events.continueNegativeVariance))
         return AnalysisStatus::stopped;
     scale.analyzed = true;
-    writeResultsFile(scale, items, options, scale.projectPath + ".prb", settings.localTime);
+    writeResultsFile(scale, items, options, files.results, settings.localTime);
     report(events, 90);
     return AnalysisStatus::done;
 }

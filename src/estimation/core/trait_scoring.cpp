@@ -3,6 +3,7 @@
 #include "estimation/core/trait_estimate.h"
 #include "estimation/core/trait_score_table.h"
 #include "estimation/core/work_files.h"
+#include "project/project_files.h"
 #include "project/test_scores.h"
 
 #include <fstream>
@@ -32,7 +33,8 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
                                  const std::vector<QVItems>& items,
                                  const std::vector<QVOptions>& options,
                                  const std::function<void(int)>& setProgress) {
-    const std::string tableName = scale.projectPath + ".abi";
+    const ProjectFiles files(scale.projectPath);
+    const std::string& tableName = files.traitScores;
     const OptionTable table = optionTableOf(items, options);
     std::vector<float> testScores;
     computeTestScores(responseFile, scale.numSubjects, table, -1, testScores);
@@ -41,7 +43,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     if (!writer.isOpen()) {
         return TraitScoringResult::tableNotOpened;
     }
-    std::ifstream labels(scale.projectPath + ".lab", std::ios::binary);
+    std::ifstream labels(files.labels, std::ios::binary);
     if (!labels.is_open()) {
         return TraitScoringResult::labelsNotOpened;
     }

@@ -9,6 +9,7 @@
 #include "project/clock.h"
 #include "project/format.h"
 #include "project/project_file.h"
+#include "project/project_files.h"
 #include "project/state.h"
 #include "project/test_scores.h"
 
@@ -52,17 +53,17 @@ void runAnalyzeStep(StepFrame& frame) {
         }
         frame.setProgress(0);
     };
+    const ProjectFiles files(scale.projectPath);
     frame.setProgress(10);
 
-    const std::optional<std::string> responseName =
-        frame.openResponseFile(scale.projectPath + ".exo");
+    const std::optional<std::string> responseName = frame.openResponseFile(files.responses);
     if (!responseName) {
         return endStep({});
     }
     if (const auto message = shortResponseFileMessage(*responseName, numSubjects, scale.numItems)) {
         return endStep(*message);
     }
-    if (!std::ifstream(scale.projectPath + ".lab").is_open()) {
+    if (!std::ifstream(files.labels).is_open()) {
         return endStep("Unable to open LABfile");
     }
     if (numSubjects < 1) {
@@ -103,10 +104,9 @@ void runAnalyzeStep(StepFrame& frame) {
             return endStep("There is no variation in test scores");
         }
     } else {
-        const std::string tableName = scale.projectPath + ".abi";
-        const TraitScoreReadResult read = readTraitScores(tableName, numSubjects, scores);
+        const TraitScoreReadResult read = readTraitScores(files.traitScores, numSubjects, scores);
         if (read.error != TraitScoreReadError::none) {
-            return endStep(traitScoreMessage(read, tableName, numSubjects));
+            return endStep(traitScoreMessage(read, files.traitScores, numSubjects));
         }
     }
     frame.setProgress(30);
@@ -148,6 +148,6 @@ void runAnalyzeStep(StepFrame& frame) {
     frame.setProgress(100);
     frame.showFinished("The analysis of the data is finished.\n"
                        "To view the numerical results from this step, open files \n" +
-                       scale.projectPath + ".out and " + scale.projectPath + ".prb.");
+                       files.expectedScoreTable + " and " + files.results + ".");
     frame.setProgress(0);
 }

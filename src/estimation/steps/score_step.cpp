@@ -1,5 +1,6 @@
 #include "estimation/core/trait_scoring.h"
 #include "estimation/core/work_files.h"
+#include "project/project_files.h"
 #include "estimation/steps/estimation_steps.h"
 
 void runScoreStep(StepFrame& frame) {
@@ -8,12 +9,12 @@ void runScoreStep(StepFrame& frame) {
         return;
     }
     const QVScale& scale = project->scale;
+    const ProjectFiles files(scale.projectPath);
     if (scale.numEvalPoints < 1) {
         frame.showError(openMessages::damagedCounts);
         return;
     }
-    const std::optional<std::string> responseName =
-        frame.openResponseFile(scale.projectPath + ".exo");
+    const std::optional<std::string> responseName = frame.openResponseFile(files.responses);
     if (!responseName) {
         frame.setProgress(0);
         return;
@@ -38,7 +39,7 @@ void runScoreStep(StepFrame& frame) {
     case TraitScoringResult::labelsNotOpened:
         break;
     case TraitScoringResult::labelsShort:
-        frame.showError("Label file " + scale.projectPath + ".lab holds fewer labels than the " +
+        frame.showError("Label file " + files.labels + " holds fewer labels than the " +
                         std::to_string(scale.numSubjects) + " subjects of the project");
         break;
     case TraitScoringResult::responsesShort:
@@ -46,7 +47,7 @@ void runScoreStep(StepFrame& frame) {
                             .value_or("Unable to read " + *responseName));
         break;
     case TraitScoringResult::tableNotWritten:
-        frame.showError("Unable to write SCRfile " + scale.projectPath + ".abi");
+        frame.showError("Unable to write SCRfile " + files.traitScores);
         break;
     }
     frame.setProgress(0);

@@ -3,53 +3,20 @@
 #include "project/limits.h"
 #include "project/number_text.h"
 #include "project/project_file.h"
+#include "project/project_files.h"
 #include "project/sorts.h"
+#include "project/staged_files.h"
 #include "setup/core/item_summary.h"
 #include "setup/core/raw_data.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
 const std::string workFileMessage =
     "Unable to process new data, terminating processing of this file";
-const std::string partSuffix = ".part";
-
-// The files of a project, each first written under a temporary name beside
-// its final one.
-struct ProjectFiles {
-    explicit ProjectFiles(const std::string& projectPath)
-        : responses(projectPath + ".exo"), labels(projectPath + ".lab"),
-          report(projectPath + ".itm"), project(projectPath + ".qv") {}
-
-    static std::string part(const std::string& name) { return name + partSuffix; }
-
-    void removeParts() const {
-        for (const std::string* name : {&responses, &labels, &report, &project}) {
-            std::remove(part(*name).c_str());
-        }
-    }
-
-    std::string responses;
-    std::string labels;
-    std::string report;
-    std::string project;
-};
-
-// A regular file or none: what a rename can put a new file in place of.
-bool replaceableFile(const std::string& name) {
-    struct stat info {};
-    return ::stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
-}
-
-bool putInPlace(const std::string& name) {
-    return std::rename(ProjectFiles::part(name).c_str(), name.c_str()) == 0;
-}
-
-NewProjectResult failure(const ProjectFiles& files, std::string message) {
-    files.removeParts();
+NewProjectResult failure(std::string message) {
     NewProjectResult result;
     result.errorMessage = std::move(message);
     return result;
@@ -202,7 +169,7 @@ SelectionInput parseSelectionIndices(const std::string& countText, const std::st
 
 NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectEvents& events) {
     const ProjectFiles files(input.projectPath);
-    files.removeParts();
+    StagedFiles staged;
     NewProjectResult result;
     NewProject& project = result.project;
     QVScale& scale = project.scale;
@@ -219,8 +186,8 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
 
     RawDataRequest request;
     request.rawFile = input.rawFile;
-    request.responseFile = ProjectFiles::part(files.responses);
-    request.labelFile = ProjectFiles::part(files.labels);
+    request.responseFile = staged.stage(files.responses);
+    request.labelFile = staged.stage(files.labels);
     request.countsInFirstLine = input.countsInFirstLine;
     request.omitChars = input.omitChars;
     request.numItems = input.numItems;
@@ -231,10 +198,10 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
     RawDataTables tables;
     const RawDataResult read = readRawData(request, tables);
     if (read.status == RawDataStatus::workFileError) {
-        return failure(files, workFileMessage);
+        return failure(workFileMessage);
     }
     if (read.status == RawDataStatus::dataError) {
-        return failure(files, read.message);
+        return failure(read.message);
     }
 
     for (int32_t i = 0; i < input.numItems; ++i) {
@@ -251,41 +218,42 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
 
     report(events, 60);
     const bool reportWritten =
-        writeItemSummary(ProjectFiles::part(files.report), scale, project.items, project.options);
+        writeItemSummary(staged.stage(files.itemReport), scale, project.items, project.options);
 
     report(events, 70);
     std::vector<float> testScores;
     if (!computeTestScores(request.responseFile, read.numSubjects, project.optionTable, -1,
                            testScores)) {
-        return failure(files, "There is no variation in test scores");
+        return failure("There is no variation in test scores");
     }
     report(events, 80);
     computeItemTestCorrelations(request.responseFile, project.optionTable, project.items,
                                 testScores, input.omitChars);
 
     report(events, 90);
-    std::FILE* projectFile = std::fopen(ProjectFiles::part(files.project).c_str(), "wb");
+    const std::string projectPart = staged.stage(files.project);
+    std::FILE* projectFile = std::fopen(projectPart.c_str(), "wb");
     if (projectFile == nullptr || std::fclose(projectFile) != 0) {
-        return failure(files, "Unable to open .qv file");
+        return failure("Unable to open .qv file");
     }
     const ProjectWriteError written =
-        writeNewProject(ProjectFiles::part(files.project), scale, project.items, project.options);
+        writeNewProject(projectPart, scale, project.items, project.options);
     if (written != ProjectWriteError::none) {
-        return failure(files, projectWriteMessage(written, "Unable to open .qv file"));
+        return failure(projectWriteMessage(written, "Unable to open .qv file"));
     }
     // The project file goes in place last: until then no half-made project
     // can be opened under this name.
-    if (!replaceableFile(files.project)) {
-        return failure(files, "Unable to open .qv file");
+    if (!StagedFiles::replaceable(files.project)) {
+        return failure("Unable to open .qv file");
     }
-    if (!putInPlace(files.responses) || !putInPlace(files.labels)) {
-        return failure(files, workFileMessage);
+    if (!staged.putInPlace(files.responses) || !staged.putInPlace(files.labels)) {
+        return failure(workFileMessage);
     }
     if (reportWritten) {
-        putInPlace(files.report);
+        staged.putInPlace(files.itemReport);
     }
-    if (!putInPlace(files.project)) {
-        return failure(files, "Unable to open .qv file");
+    if (!staged.putInPlace(files.project)) {
+        return failure("Unable to open .qv file");
     }
     report(events, 100);
     result.ok = true;

@@ -1,6 +1,7 @@
 #include "project/format.h"
 #include "project/number_text.h"
 #include "project/project_file.h"
+#include "project/project_files.h"
 #include "project/state.h"
 #include "setup/core/item_edits.h"
 #include "setup/core/item_summary.h"
@@ -166,8 +167,8 @@ void EditSession::showOptionDialog(int32_t i, int32_t o) {
 }
 
 void EditSession::finish() {
-    writeItemSummary(programState().projectPath + ".itm", project_.scale, project_.items,
-                     project_.options);
+    writeItemSummary(ProjectFiles(programState().projectPath).itemReport, project_.scale,
+                     project_.items, project_.options);
     project_.scale.analyzed = false;
     const ProjectWriteError written =
         rewriteProjectRecords(project_.fileName, project_.scale, project_.items, project_.options);

@@ -1,6 +1,7 @@
 #include "project/clock.h"
 #include "project/format.h"
 #include "project/number_text.h"
+#include "project/project_files.h"
 #include "project/state.h"
 #include "setup/core/new_project.h"
 #include "setup/core/raw_data.h"
@@ -164,6 +165,7 @@ void runNewStep(StepFrame& frame) {
                        " subjects.\n"
                        "\n"
                        "To view the results of this step, open file \n" +
-                       state.projectPath + ".itm" + " or proceed to the Edit step.");
+                       ProjectFiles(state.projectPath).itemReport +
+                       " or proceed to the Edit step.");
     frame.setProgress(0);
 }

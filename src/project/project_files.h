@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The files of a project: the project file, its work files and its reports, all at the
+// project path with their own extensions.
+struct ProjectFiles {
+    explicit ProjectFiles(const std::string& projectPath)
+        : project(projectPath + ".qv"), responses(projectPath + ".exo"),
+          labels(projectPath + ".lab"), itemReport(projectPath + ".itm"),
+          expectedScoreTable(projectPath + ".out"), results(projectPath + ".prb"),
+          traitScores(projectPath + ".abi"), plotCommands(projectPath + ".qvw"),
+          difTable(projectPath + ".cmp") {}
+
+    std::string project;
+    std::string responses;
+    std::string labels;
+    std::string itemReport;
+    std::string expectedScoreTable;
+    std::string results;
+    std::string traitScores;
+    std::string plotCommands;
+    std::string difTable;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Files that are written beside their final names and put in place only when complete, so
+// that a failure part-way leaves every earlier file as it was. A staged file that is never put
+// in place is removed when the set goes.
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    ~StagedFiles();
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+
+    // The name to write target under until it is put in place: beside it, so that the rename
+    // stays on one file system. Any file left there by an earlier run is removed.
+    std::string stage(const std::string& target);
+
+    // Whether a rename can put a new file in place of target: a regular file or none.
+    static bool replaceable(const std::string& target);
+
+    // Puts the staged file of target in place; false when it cannot be.
+    bool putInPlace(const std::string& target);
+
+    // Removes every staged file not yet put in place.
+    void discard();
+
+private:
+    std::vector<std::string> targets_;
+};
+
+// The staged name of a target.
+std::string stagedName(const std::string& target);
+
+// Writes target whole or not at all: write fills a stream whose bytes go to the staged file,
+// which is synced and put in place only when everything was written. False, with an earlier
+// file at target unchanged and nothing left beside it, when write returns false or any part of
+// the writing fails.
+bool writeWholeFile(const std::string& target, const std::function<bool(std::ostream&)>& write);
