@@ -17,7 +17,6 @@ public:
     void setHandler(std::function<void()> onTick) { onTick_ = std::move(onTick); }
     void start(int periodMs);
     void stop();
-    bool isRunning() const { return running_; }
     int periodMs() const { return periodMs_; }
 
     // Backend side: one period has passed.

@@ -55,7 +55,6 @@ public:
     std::array<float, 5> scoreReferenceValues{};
     std::array<float, 5> arcLengthReferenceValues{};
     std::array<float, 2 * limits::maxEvalPoints> testInformation{};
-    int32_t gridCapacity = limits::maxEvalPoints;
 
     static constexpr std::size_t titleWidth = 40;
     static constexpr std::size_t scoreLabelWidth = 20;

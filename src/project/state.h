@@ -63,8 +63,8 @@ void setProgramLimits();
 
 inline constexpr const char* projectFileHeaderText = "Quorvane .qv file";
 
-// The project folder in the user's home stands in for the original's fixed
-// drive paths: "$HOME/quorvane" for the file dialogs' initial folder and
-// "$HOME/quorvane/quorvane" for the default project path.
+// The project folder in the user's home: "$HOME/quorvane" for the file
+// dialogs' initial folder and "$HOME/quorvane/quorvane" for the default
+// project path.
 std::string defaultProjectFolder();
 std::string defaultProjectPath();

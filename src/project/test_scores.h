@@ -16,15 +16,15 @@ struct OptionTable {
     std::vector<float> optionWeights;
 };
 
-// Fills testScores with numSubjects sums of the weights of the chosen
-// options, read from the response file (numItems bytes per subject), leaving
-// out skipItem (-1 for none). Responses the file does not hold count as
-// matching no option. True when the scores vary.
 // Whether any two scores differ. A variance from single-precision running
 // means is not a safe test: equal scores leave a rounding residue that reads
 // as spread, and a small real spread can round away.
 bool testScoresVary(std::span<const float> scores);
 
+// Fills testScores with numSubjects sums of the weights of the chosen
+// options, read from the response file (numItems bytes per subject), leaving
+// out skipItem (-1 for none). Responses the file does not hold count as
+// matching no option. True when the scores vary.
 bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
                        const OptionTable& options, int32_t skipItem,
                        std::vector<float>& testScores);

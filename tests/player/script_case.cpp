@@ -35,7 +35,7 @@ std::string firstDifference(const std::string& expected, const std::string& writ
            " written)";
 }
 
-// Project paths keep at most 80 characters, so the work folder's path is kept short.
+// A short work folder, as a user types paths into the forms' boxes.
 fs::path makeWorkFolder() {
     char pattern[] = "/tmp/qvcaseXXXXXX";
     const char* made = ::mkdtemp(pattern);

@@ -14,7 +14,7 @@ struct RawDataRequest {
     int32_t numItems = 0;      // analysed items, selection items excluded
     int32_t numLabelChars = 0; // label characters per subject
     // 0-based numbers of the selection items among the item fields,
-    // ascending and distinct; selectionCount is their number.
+    // ascending and distinct.
     std::vector<int32_t> selectionIndices;
     std::string linesPerSubject; // as typed
     char defaultItemType = 'M';

@@ -142,7 +142,7 @@ TEST(BuildNewProject, WritesTheProjectRecordsAndWorkFiles) {
     EXPECT_EQ(scale.numOptions, 4);
     EXPECT_EQ(scale.numEvalPoints, 51);
     EXPECT_EQ(scale.omitChars, " ");
-    // The record keeps the first 80 characters of the path.
+    // The record keeps the path whole (up to its width).
     EXPECT_EQ(scale.projectPath, f.input.projectPath.substr(0, QVScale::projectPathWidth));
 
     std::vector<QVItems> items(2);
