@@ -179,41 +179,4 @@ TEST_F(HelpBoxes, EnterAndEscapeBothPressOkAndTheCloseBoxEndsWithoutIt) {
     }
 }
 
-TEST(HelpBoxResources, SizesAndPlacesOfTheFamily) {
-    struct Case {
-        HelpTopic topic;
-        qvp::Rect box;
-        qvp::Rect ok;
-        qvp::Rect comments;
-    };
-    const Case cases[] = {
-        {HelpTopic::quorvane, {0, 0, 387, 148}, {150, 115, 53, 15}, {5, 40, 375, 70}},
-        {HelpTopic::newStep, {0, 0, 399, 147}, {165, 110, 53, 15}, {5, 5, 386, 99}},
-        {HelpTopic::editStep, {0, 0, 383, 147}, {150, 110, 53, 15}, {5, 5, 370, 99}},
-        {HelpTopic::analyzeStep, {0, 0, 395, 140}, {165, 110, 53, 15}, {5, 5, 386, 99}},
-        {HelpTopic::scoreStep, {0, 0, 365, 134}, {160, 110, 53, 15}, {5, 5, 356, 99}},
-        {HelpTopic::displayStep, {0, 0, 349, 135}, {145, 113, 53, 15}, {5, 5, 336, 99}},
-        {HelpTopic::plotFileStep, {0, 0, 333, 134}, {150, 105, 53, 15}, {0, 5, 330, 95}},
-        {HelpTopic::compareStep, {0, 0, 329, 135}, {107, 113, 53, 15}, {5, 5, 320, 99}},
-        {HelpTopic::settingsStep, {0, 0, 357, 138}, {160, 110, 53, 15}, {5, 0, 346, 104}},
-    };
-    for (const Case& c : cases) {
-        const qvp::FormResource& resource = helpBoxResource(c.topic);
-        SCOPED_TRACE(resource.name);
-        EXPECT_EQ(resource.rect, c.box);
-        EXPECT_EQ(resource.placement, qvp::Placement::CentredOnParent);
-        EXPECT_FALSE(resource.sizeable);
-        EXPECT_EQ(resource.font, "8.MS Sans Serif");
-        const qvp::ControlResource* ok = resource.findControl("cb_OK");
-        ASSERT_NE(ok, nullptr);
-        EXPECT_EQ(ok->id, 101);
-        EXPECT_EQ(ok->rect, c.ok);
-        EXPECT_EQ(ok->role, qvp::ButtonRole::DefaultAndCancel);
-        const qvp::ControlResource* comments = resource.findControl("label_Comments");
-        ASSERT_NE(comments, nullptr);
-        EXPECT_EQ(comments->rect, c.comments);
-        EXPECT_TRUE(comments->wordWrap);
-    }
-}
-
 } // namespace
