@@ -66,48 +66,56 @@ void skipTrailingLines(RawLineReader& reader, int32_t count) {
     }
 }
 
-} // namespace
-
-RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) {
+// The check of a request before the file is read; empty when it can be read.
+std::string requestError(const RawDataRequest& request) {
     const int32_t numItems = request.numItems;
     const int32_t numLabelChars = request.numLabelChars;
     const auto selectionCount = static_cast<int32_t>(request.selectionIndices.size());
-
     if (numItems < 0 || numLabelChars < 0) {
-        return dataError("The number of items or of label characters is negative.");
+        return "The number of items or of label characters is negative.";
     }
     // Every label character is read from the first line of its record.
     if (numLabelChars > static_cast<int32_t>(RawLineReader::maxLineChars)) {
-        return dataError("There are more label characters than the " +
-                         std::to_string(RawLineReader::maxLineChars) +
-                         " characters of a record's first line.");
+        return "There are more label characters than the " +
+               std::to_string(RawLineReader::maxLineChars) +
+               " characters of a record's first line.";
     }
     if (numItems > limits::maxItems || selectionCount > limits::maxSelectionItems) {
-        return dataError("There are more items or selection items than a project can hold.");
+        return "There are more items or selection items than a project can hold.";
     }
     const int32_t itemFieldCount = numItems + selectionCount;
     if (itemFieldCount == 0) {
-        return dataError("There are no items to read.");
+        return "There are no items to read.";
     }
     for (int32_t k = 0; k < selectionCount; ++k) {
         int32_t index = request.selectionIndices[k];
         bool ascending = k == 0 || index > request.selectionIndices[k - 1];
         if (!ascending || index < 0 || index >= itemFieldCount) {
-            return dataError("The selection item numbers must be distinct and within the items.");
+            return "The selection item numbers must be distinct and within the items.";
         }
     }
-    const int64_t typedLines = textToInt(request.linesPerSubject);
-    if (typedLines < 0) {
-        return dataError("The number of lines per subject is negative.");
+    if (textToInt(request.linesPerSubject) < 0) {
+        return "The number of lines per subject is negative.";
     }
+    return {};
+}
 
-    const int32_t fieldCount = numLabelChars + itemFieldCount;
-    // The field table holds whatever the limits on items, selection items
-    // and label characters allow.
+// Where the fields of a record lie, learnt from the key record, and how many records follow.
+struct RecordLayout {
+    // The label characters first, then the item and selection item fields in file order.
     std::vector<Field> fields;
+    int32_t trailingLines = 0; // lines of a record after its last field
+    int32_t numRecords = 0;
+};
+
+// The first pass over the file: the field layout and the number of records.
+RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layout) {
+    const int32_t numLabelChars = request.numLabelChars;
+    const auto selectionCount = static_cast<int32_t>(request.selectionIndices.size());
+    const int32_t fieldCount = numLabelChars + request.numItems + selectionCount;
+    std::vector<Field>& fields = layout.fields;
     std::string line;
 
-    // Pass 1: the field layout and the number of records.
     RawLineReader layoutReader(request.rawFile);
     if (!layoutReader.isOpen()) {
         return dataError("Unable to open file " + request.rawFile);
@@ -135,13 +143,15 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
         return dataError("The key record marks " + std::to_string(fields.size()) +
                          " fields with letters or digits, but the " +
                          std::to_string(numLabelChars) + " label characters, " +
-                         std::to_string(numItems) + " items and " + std::to_string(selectionCount) +
-                         " selection items need " + std::to_string(fieldCount) + ".");
+                         std::to_string(request.numItems) + " items and " +
+                         std::to_string(selectionCount) + " selection items need " +
+                         std::to_string(fieldCount) + ".");
     }
-    const int64_t recordLines = std::max<int64_t>(typedLines, lastFieldLine);
-    const auto trailingLines = static_cast<int32_t>(
+    const int64_t recordLines =
+        std::max<int64_t>(textToInt(request.linesPerSubject), lastFieldLine);
+    layout.trailingLines = static_cast<int32_t>(
         std::min<int64_t>(recordLines - lastFieldLine, std::numeric_limits<int32_t>::max()));
-    skipTrailingLines(layoutReader, trailingLines);
+    skipTrailingLines(layoutReader, layout.trailingLines);
     const int64_t recordCount = layoutReader.countRemainingLines() / recordLines;
     if (layoutReader.sawNulByte()) {
         return dataError(nulMessage);
@@ -149,35 +159,67 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     if (recordCount > std::numeric_limits<int32_t>::max()) {
         return dataError("The data file holds too many subject records.");
     }
-    const auto numRecords = static_cast<int32_t>(recordCount);
+    layout.numRecords = static_cast<int32_t>(recordCount);
+    return {RawDataStatus::ok, {}, layout.numRecords};
+}
 
-    std::vector<bool> isSelection(itemFieldCount, false);
-    for (int32_t index : request.selectionIndices) {
-        isSelection[index] = true;
+// The second pass over the file, from the key record on.
+class RecordReader {
+public:
+    RecordReader(const RawDataRequest& request, const RecordLayout& layout)
+        : request_(request), layout_(layout), reader_(request.rawFile), numItems_(request.numItems),
+          numLabelChars_(request.numLabelChars),
+          itemFieldCount_(numItems_ + static_cast<int32_t>(request.selectionIndices.size())),
+          isSelection_(itemFieldCount_, false), selectionCodes_(itemFieldCount_, ' ') {
+        for (int32_t index : request.selectionIndices) {
+            isSelection_[index] = true;
+        }
+        if (request.countsInFirstLine) {
+            reader_.readLine(line_);
+        }
     }
 
-    const std::size_t n = static_cast<std::size_t>(numItems);
+    // The key record: the answer key, the first code of every item and the codes the
+    // selection items must match.
+    void readKeyRecord(RawDataTables& tables);
+
+    // Every subject record: the selected ones into the response and label files, their
+    // responses counted into the tables.
+    RawDataResult readSubjectRecords(RawDataTables& tables);
+
+private:
+    // The response or label character of a field of the record being read.
+    char fieldChar(int32_t fieldIndex, int32_t& currentLine) {
+        const Field& field = layout_.fields[fieldIndex];
+        advanceToLine(reader_, line_, currentLine, field.line);
+        return charAt(line_, field.column);
+    }
+
+    const RawDataRequest& request_;
+    const RecordLayout& layout_;
+    RawLineReader reader_;
+    std::string line_;
+    int32_t numItems_;
+    int32_t numLabelChars_;
+    int32_t itemFieldCount_;
+    std::vector<bool> isSelection_;
+    std::vector<char> selectionCodes_;
+};
+
+void RecordReader::readKeyRecord(RawDataTables& tables) {
+    const std::size_t n = static_cast<std::size_t>(numItems_);
     tables.codeTable.assign(limits::maxOptionCodes * n, ' ');
     tables.answerKey.assign(n, ' ');
     tables.optionsPerItem.assign(n, 0);
     tables.frequencyTable.assign((limits::maxOptionCodes + 1) * n, 0);
     tables.weightTable.assign(limits::maxOptionsPerItem * n, 0.0f);
-    std::vector<char> selectionCodes(itemFieldCount, ' ');
-    const int32_t omittedOffset = RawDataTables::omittedRow * numItems;
 
-    // Pass 2: the key record, then the subject records.
-    RawLineReader reader(request.rawFile);
-    if (request.countsInFirstLine) {
-        reader.readLine(line);
-    }
-    reader.readLine(line);
+    reader_.readLine(line_);
     int32_t currentLine = 1;
-    for (int32_t f = 0, item = 0; f < itemFieldCount; ++f) {
-        const Field& field = fields[numLabelChars + f];
-        advanceToLine(reader, line, currentLine, field.line);
-        char key = charAt(line, field.column);
-        if (isSelection[f]) {
-            selectionCodes[f] = key;
+    for (int32_t f = 0, item = 0; f < itemFieldCount_; ++f) {
+        const char key = fieldChar(numLabelChars_ + f, currentLine);
+        if (isSelection_[f]) {
+            selectionCodes_[f] = key;
             continue;
         }
         tables.answerKey[item] = key;
@@ -186,13 +228,16 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
         tables.frequencyTable[item] = 1; // the key record counts itself for now
         ++item;
     }
-    skipTrailingLines(reader, trailingLines);
+    skipTrailingLines(reader_, layout_.trailingLines);
+}
 
-    FilePtr responses(std::fopen(request.responseFile.c_str(), "wb"));
+RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
+    const int32_t numRecords = layout_.numRecords;
+    FilePtr responses(std::fopen(request_.responseFile.c_str(), "wb"));
     if (!responses) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
-    FilePtr labels(std::fopen(request.labelFile.c_str(), "wb"));
+    FilePtr labels(std::fopen(request_.labelFile.c_str(), "wb"));
     if (!labels) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
@@ -200,46 +245,46 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
 
     // Which responses are omitted, and the code row of each response byte
     // of each item (-1 for none yet).
+    const std::size_t n = static_cast<std::size_t>(numItems_);
     std::array<bool, 256> omitted{};
-    for (char c : request.omitChars) {
+    for (char c : request_.omitChars) {
         omitted[static_cast<unsigned char>(c)] = true;
     }
     std::vector<int8_t> codeRows(n * 256, -1);
     for (std::size_t i = 0; i < n; ++i) {
         codeRows[i * 256 + static_cast<unsigned char>(tables.answerKey[i])] = 0;
     }
-    std::string labelText(numLabelChars, ' ');
+    const int32_t omittedOffset = RawDataTables::omittedRow * numItems_;
+    std::string labelText(numLabelChars_, ' ');
     std::vector<char> record(n);
     int32_t selected = 0;
     for (int32_t s = 0; s < numRecords; ++s) {
-        reader.readLine(line);
-        currentLine = 1;
-        for (int32_t k = 0; k < numLabelChars; ++k) {
-            labelText[k] = charAt(line, fields[k].column);
+        reader_.readLine(line_);
+        int32_t currentLine = 1;
+        for (int32_t k = 0; k < numLabelChars_; ++k) {
+            labelText[k] = charAt(line_, layout_.fields[k].column);
         }
         bool keep = true;
-        for (int32_t f = 0, item = 0; f < itemFieldCount; ++f) {
-            const Field& field = fields[numLabelChars + f];
-            advanceToLine(reader, line, currentLine, field.line);
-            char response = charAt(line, field.column);
-            if (isSelection[f]) {
-                keep = keep && response == selectionCodes[f];
+        for (int32_t f = 0, item = 0; f < itemFieldCount_; ++f) {
+            const char response = fieldChar(numLabelChars_ + f, currentLine);
+            if (isSelection_[f]) {
+                keep = keep && response == selectionCodes_[f];
             } else {
                 record[item++] = response;
             }
         }
-        skipTrailingLines(reader, trailingLines);
+        skipTrailingLines(reader_, layout_.trailingLines);
         if (!keep) {
             continue;
         }
         ++selected;
-        if (numLabelChars > 0) {
+        if (numLabelChars_ > 0) {
             labelText.push_back('\n');
             std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
             labelText.pop_back();
         }
         std::fwrite(record.data(), 1, record.size(), responses.get());
-        for (int32_t i = 0; i < numItems; ++i) {
+        for (int32_t i = 0; i < numItems_; ++i) {
             const auto response = static_cast<unsigned char>(record[i]);
             if (omitted[response]) {
                 ++tables.frequencyTable[omittedOffset + i];
@@ -247,7 +292,7 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
             }
             int8_t& row = codeRows[static_cast<std::size_t>(i) * 256 + response];
             if (row >= 0) {
-                ++tables.frequencyTable[row * numItems + i];
+                ++tables.frequencyTable[row * numItems_ + i];
                 continue;
             }
             int32_t& codes = tables.optionsPerItem[i];
@@ -257,15 +302,15 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
                                  " different responses.");
             }
             row = static_cast<int8_t>(codes);
-            tables.codeTable[codes * numItems + i] = record[i];
-            tables.frequencyTable[codes * numItems + i] = 1;
+            tables.codeTable[codes * numItems_ + i] = record[i];
+            tables.frequencyTable[codes * numItems_ + i] = 1;
             ++codes;
         }
     }
-    if (reader.sawNulByte()) {
+    if (reader_.sawNulByte()) {
         return dataError(nulMessage);
     }
-    for (int32_t i = 0; i < numItems; ++i) {
+    for (int32_t i = 0; i < numItems_; ++i) {
         --tables.frequencyTable[i];
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
@@ -275,14 +320,37 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
     if (!written) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
+    const bool selects = !request_.selectionIndices.empty();
+    return {RawDataStatus::ok, {}, selects ? selected : numRecords};
+}
 
+// Multiple-choice items weigh their key 1 and every other option 0; scale items weigh each
+// option by its code.
+void assignWeights(char defaultItemType, int32_t numItems, RawDataTables& tables) {
     for (int32_t i = 0; i < numItems; ++i) {
         for (int32_t m = 0; m < tables.optionsPerItem[i]; ++m) {
             char code = tables.codeTable[m * numItems + i];
-            float weight =
-                request.defaultItemType == 'M' ? (m == 0 ? 1.0f : 0.0f) : scaleWeight(code);
+            float weight = defaultItemType == 'M' ? (m == 0 ? 1.0f : 0.0f) : scaleWeight(code);
             tables.weightTable[m * numItems + i] = weight;
         }
     }
-    return {RawDataStatus::ok, {}, selectionCount > 0 ? selected : numRecords};
+}
+
+} // namespace
+
+RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) {
+    if (std::string message = requestError(request); !message.empty()) {
+        return dataError(std::move(message));
+    }
+    RecordLayout layout;
+    if (RawDataResult read = readRecordLayout(request, layout); read.status != RawDataStatus::ok) {
+        return read;
+    }
+    RecordReader records(request, layout);
+    records.readKeyRecord(tables);
+    const RawDataResult read = records.readSubjectRecords(tables);
+    if (read.status == RawDataStatus::ok) {
+        assignWeights(request.defaultItemType, request.numItems, tables);
+    }
+    return read;
 }
