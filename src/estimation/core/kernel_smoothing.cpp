@@ -324,84 +324,110 @@ std::array<float, 256> itemScoreOfByte(std::span<const QVOptions> itemOptions) {
     return scoreOfByte;
 }
 
-} // namespace
-
-void smoothOptionCurves(std::span<const float> points, const KernelWeights& kernel,
-                        std::span<float> scores, std::span<int32_t> order,
-                        std::span<float> normalScores, std::span<const QVItems> items,
-                        std::span<QVOptions> options, const ResponseMatrix& responses,
-                        SmoothingChoices choices) {
-    const int32_t n = kernel.numPoints;
-    const int32_t numSubjects = responses.numSubjects();
-    const auto numItems = static_cast<int32_t>(
-        std::min<std::size_t>(items.size(), static_cast<std::size_t>(responses.numItems())));
-    const std::vector<int32_t> starts = itemOptionStarts(items, options.size());
-    std::vector<ItemCodeSlots> slots(numItems);
-    for (int32_t j = 0; j < numItems; ++j) {
-        if (starts[j] >= 0) {
-            slots[j] = itemCodeSlots(options.subspan(starts[j], items[j].numItemOptions));
+// What the two ways of smoothing share: the items' option starts and code slots, the subjects
+// in each bin, and turning an item's slot histogram into its stored curves.
+struct ItemSmoothing {
+    ItemSmoothing(const KernelWeights& kernel, std::span<const QVItems> items,
+                  std::span<QVOptions> options, const ResponseMatrix& responses, bool monotone)
+        : kernel(kernel), items(items), options(options), responses(responses), monotone(monotone),
+          numItems(static_cast<int32_t>(
+              std::min<std::size_t>(items.size(), static_cast<std::size_t>(responses.numItems())))),
+          starts(itemOptionStarts(items, options.size())), slots(numItems),
+          binCounts(kernel.numPoints, 0) {
+        for (int32_t j = 0; j < numItems; ++j) {
+            if (starts[j] >= 0) {
+                slots[j] = itemCodeSlots(options.subspan(starts[j], items[j].numItemOptions));
+            }
         }
     }
-    std::vector<int64_t> binCounts(n, 0);
-    std::vector<int32_t> shares;
-    auto finishItem = [&](int32_t j, const int32_t* histogram, std::size_t binStride) {
+
+    // The curves of item j from its slot histogram: its slots' counts bin after bin,
+    // binStride apart.
+    void finishItem(int32_t j, const int32_t* histogram, std::size_t binStride) {
         std::span<QVOptions> itemOptions = options.subspan(starts[j], items[j].numItemOptions);
         sharesFromHistogram(histogram, binStride, binCounts, slots[j], items[j].numItemOptions,
                             shares);
-        storeItemCurves(kernel, shares, keyedOption(items[j]),
-                        choices.monotone && items[j].itemType == 'M', itemOptions);
-    };
-
-    if (!choices.restScores) {
-        // One pass over the matrix counts every item's responses per bin.
-        std::vector<int32_t> binOfSubject(numSubjects);
-        for (int32_t s = 0; s < numSubjects; ++s) {
-            binOfSubject[s] = binIndex(normalScores[s], points);
-            ++binCounts[binOfSubject[s]];
-        }
-        // Each bin holds the slots of every item in turn; the items' slot
-        // tables stand side by side so that the pass reads them from cache.
-        std::vector<int32_t> usedItems;
-        std::vector<uint32_t> itemCell;
-        std::size_t binStride = 0;
-        for (int32_t j = 0; j < numItems; ++j) {
-            if (starts[j] >= 0) {
-                usedItems.push_back(j);
-                itemCell.push_back(static_cast<uint32_t>(binStride));
-                binStride += static_cast<std::size_t>(slots[j].numSlots);
-            }
-        }
-        std::vector<uint8_t> slotOfByte(usedItems.size() * 256);
-        for (std::size_t u = 0; u < usedItems.size(); ++u) {
-            std::copy(slots[usedItems[u]].slotOfByte.begin(), slots[usedItems[u]].slotOfByte.end(),
-                      slotOfByte.begin() + static_cast<std::ptrdiff_t>(u * 256));
-        }
-        std::vector<int32_t> histogram(static_cast<std::size_t>(n) * binStride, 0);
-        for (int32_t s = 0; s < numSubjects; ++s) {
-            const char* row = responses.subject(s);
-            int32_t* binCells = histogram.data() + binOfSubject[s] * binStride;
-            const uint8_t* itemSlots = slotOfByte.data();
-            for (std::size_t u = 0; u < usedItems.size(); ++u, itemSlots += 256) {
-                ++binCells[itemCell[u] + itemSlots[static_cast<unsigned char>(row[usedItems[u]])]];
-            }
-        }
-        for (std::size_t u = 0; u < usedItems.size(); ++u) {
-            finishItem(usedItems[u], histogram.data() + itemCell[u], binStride);
-        }
-        return;
+        storeItemCurves(kernel, shares, keyedOption(items[j]), monotone && items[j].itemType == 'M',
+                        itemOptions);
     }
 
-    // Rest scores: every ranking gives rank i the same normal score and bin.
+    const KernelWeights& kernel;
+    const std::span<const QVItems> items;
+    const std::span<QVOptions> options;
+    const ResponseMatrix& responses;
+    const bool monotone;
+    const int32_t numItems;
+    const std::vector<int32_t> starts;
+    std::vector<ItemCodeSlots> slots;
+    std::vector<int64_t> binCounts;
+    std::vector<int32_t> shares;
+};
+
+// Every item against the one ranking of the test scores: one pass over the matrix counts every
+// item's responses per bin.
+void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> points,
+                             std::span<const float> normalScores) {
+    const int32_t n = smoothing.kernel.numPoints;
+    const int32_t numSubjects = smoothing.responses.numSubjects();
+    std::vector<int32_t> binOfSubject(numSubjects);
+    for (int32_t s = 0; s < numSubjects; ++s) {
+        binOfSubject[s] = binIndex(normalScores[s], points);
+        ++smoothing.binCounts[binOfSubject[s]];
+    }
+    // Each bin holds the slots of every item in turn; the items' slot
+    // tables stand side by side so that the pass reads them from cache.
+    std::vector<int32_t> usedItems;
+    std::vector<uint32_t> itemCell;
+    std::size_t binStride = 0;
+    for (int32_t j = 0; j < smoothing.numItems; ++j) {
+        if (smoothing.starts[j] >= 0) {
+            usedItems.push_back(j);
+            itemCell.push_back(static_cast<uint32_t>(binStride));
+            binStride += static_cast<std::size_t>(smoothing.slots[j].numSlots);
+        }
+    }
+    std::vector<uint8_t> slotOfByte(usedItems.size() * 256);
+    for (std::size_t u = 0; u < usedItems.size(); ++u) {
+        const auto& itemSlots = smoothing.slots[usedItems[u]].slotOfByte;
+        std::copy(itemSlots.begin(), itemSlots.end(),
+                  slotOfByte.begin() + static_cast<std::ptrdiff_t>(u * 256));
+    }
+    std::vector<int32_t> histogram(static_cast<std::size_t>(n) * binStride, 0);
+    for (int32_t s = 0; s < numSubjects; ++s) {
+        const char* row = smoothing.responses.subject(s);
+        int32_t* binCells = histogram.data() + binOfSubject[s] * binStride;
+        const uint8_t* itemSlots = slotOfByte.data();
+        for (std::size_t u = 0; u < usedItems.size(); ++u, itemSlots += 256) {
+            ++binCells[itemCell[u] + itemSlots[static_cast<unsigned char>(row[usedItems[u]])]];
+        }
+    }
+    for (std::size_t u = 0; u < usedItems.size(); ++u) {
+        smoothing.finishItem(usedItems[u], histogram.data() + itemCell[u], binStride);
+    }
+}
+
+// Each item against its own ranking of the scores without it. Every ranking gives rank i the
+// same normal score and bin.
+void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> points,
+                             std::span<float> scores, std::span<int32_t> order,
+                             std::span<float> normalScores) {
+    const int32_t n = smoothing.kernel.numPoints;
+    const int32_t numSubjects = smoothing.responses.numSubjects();
+    const int32_t numItems = smoothing.numItems;
+    const ResponseMatrix& responses = smoothing.responses;
+    const std::span<const QVItems> items = smoothing.items.first(numItems);
+    const std::span<QVOptions> options = smoothing.options;
+    const std::vector<int32_t>& starts = smoothing.starts;
     std::vector<int32_t> binOfRank(numSubjects);
     for (int32_t i = 0; i < numSubjects; ++i) {
         binOfRank[i] = binIndex(rankNormalScore(i, numSubjects), points);
-        ++binCounts[binOfRank[i]];
+        ++smoothing.binCounts[binOfRank[i]];
     }
-    const bool exactSums = sumsAreExact(items.first(numItems), options, starts);
+    const bool exactSums = sumsAreExact(items, options, starts);
     std::vector<float> testScores;
     if (exactSums) {
         testScores.resize(numSubjects);
-        computeMatrixScores(responses, items.first(numItems), options, -1, testScores);
+        computeMatrixScores(responses, items, options, -1, testScores);
     }
     std::vector<unsigned char> column(numSubjects);
     std::vector<int32_t> binOfSubject(numSubjects);
@@ -421,20 +447,35 @@ void smoothOptionCurves(std::span<const float> points, const KernelWeights& kern
                 scores[s] = testScores[s] - itemScore[column[s]];
             }
         } else {
-            computeMatrixScores(responses, items.first(numItems), options, j, scores);
+            computeMatrixScores(responses, items, options, j, scores);
         }
         rankWithTieBreaking(scores, order, -(numSubjects + j), restScoreGeneratorState(), gap);
         for (int32_t i = 0; i < numSubjects; ++i) {
             binOfSubject[order[i]] = binOfRank[i];
         }
-        const ItemCodeSlots& itemSlots = slots[j];
+        const ItemCodeSlots& itemSlots = smoothing.slots[j];
         histogram.assign(static_cast<std::size_t>(n) * itemSlots.numSlots, 0);
         for (int32_t s = 0; s < numSubjects; ++s) {
             ++histogram[binOfSubject[s] * itemSlots.numSlots + itemSlots.slotOfByte[column[s]]];
         }
-        finishItem(j, histogram.data(), static_cast<std::size_t>(itemSlots.numSlots));
+        smoothing.finishItem(j, histogram.data(), static_cast<std::size_t>(itemSlots.numSlots));
     }
     for (int32_t i = 0; i < numSubjects; ++i) {
         normalScores[order[i]] = rankNormalScore(i, numSubjects);
+    }
+}
+
+} // namespace
+
+void smoothOptionCurves(std::span<const float> points, const KernelWeights& kernel,
+                        std::span<float> scores, std::span<int32_t> order,
+                        std::span<float> normalScores, std::span<const QVItems> items,
+                        std::span<QVOptions> options, const ResponseMatrix& responses,
+                        SmoothingChoices choices) {
+    ItemSmoothing smoothing(kernel, items, options, responses, choices.monotone);
+    if (choices.restScores) {
+        smoothAgainstRestScores(smoothing, points, scores, order, normalScores);
+    } else {
+        smoothAgainstTestScores(smoothing, points, normalScores);
     }
 }
