@@ -130,8 +130,9 @@ public:
         settings.options = readAnalysisOptions(proposedOptionTexts(numSubjects));
         settings.restScores = restScores;
         settings.monotone = true;
+        StagedFiles reports;
         benchmark::DoNotOptimize(analyseProject(project.responses, scores, scale, project.items,
-                                                project.options, settings, {}));
+                                                project.options, settings, {}, reports));
     }
 
 private:

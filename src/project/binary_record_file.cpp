@@ -70,7 +70,7 @@ RecordDecoder::~RecordDecoder() {
 }
 
 bool RecordDecoder::open(const std::string& fileName, int64_t position) {
-    fd = ::open(fileName.c_str(), O_RDWR);
+    fd = ::open(fileName.c_str(), O_RDONLY);
     if (fd < 0) {
         return false;
     }

@@ -31,8 +31,8 @@ public:
     RecordDecoder(const RecordDecoder&) = delete;
     RecordDecoder& operator=(const RecordDecoder&) = delete;
 
-    // Opens the file for reading and writing, as the record operations do,
-    // and positions it; false when it cannot be opened.
+    // Opens the file for reading and positions it; false when it cannot be
+    // opened. A project that cannot be written is still read.
     bool open(const std::string& fileName, int64_t position);
 
     // Each getter leaves its target unchanged and marks the read short when

@@ -117,6 +117,10 @@ ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVSca
     if (error) {
         return ProjectWriteError::scale;
     }
+    // The copy would replace a file its owner made read-only; writing it in place fails.
+    if (::access(target.c_str(), W_OK) != 0) {
+        return ProjectWriteError::scale;
+    }
     std::string copyName = makeWorkingCopy(target.string());
     if (copyName.empty()) {
         return ProjectWriteError::scale;

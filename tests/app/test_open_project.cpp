@@ -2,6 +2,7 @@
 
 #include "project/project_file.h"
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <unistd.h>
@@ -330,17 +331,13 @@ TEST_F(OpenProject, SetUpDateGuardRefusesDay201Of2000) {
     }
 }
 
-TEST_F(OpenProject, StampTheRecordReaderRefusesEndsEditAndAnalyzeWithItsOwnMessage) {
+TEST_F(OpenProject, StampTheRecordReaderRefusesEndsEveryStepWithItsOwnMessage) {
     Fixture fixture(project);
     fixture.scale.stampYear = 98;
     fixture.scale.stampDay = 315;
     fixture.write(qvFile);
     for (Step step : allSteps)
-        expectEndsWith(step, qvFile,
-                       readsRecordsTested(step)
-                           ? "Unable to open file in QVScale::fileget"
-                           : "File was set up before 21 July 2000, please pass through New step "
-                             "again");
+        expectEndsWith(step, qvFile, "Unable to open file in QVScale::fileget");
 }
 
 TEST_F(OpenProject, UnanalysedProjectIsRefusedByTheStepsThatNeedResults) {
@@ -369,7 +366,7 @@ TEST_F(OpenProject, StepThatEndsEarlyLeavesTheProgramStateAsItWas) {
     EXPECT_EQ(programState().projectPath, "/elsewhere/p");
 }
 
-TEST_F(OpenProject, TruncatedRecordsEndOnlyTheStepsThatTestTheirReads) {
+TEST_F(OpenProject, TruncatedRecordsEndEveryStepThatReadsThem) {
     Fixture fixture(project);
     fixture.write(qvFile);
     std::vector<char> bytes = readBytes(qvFile);
@@ -378,8 +375,11 @@ TEST_F(OpenProject, TruncatedRecordsEndOnlyTheStepsThatTestTheirReads) {
                std::vector<char>(bytes.begin(), bytes.begin() + itemsStart + 900));
     writeBytes(dir.file("options.qv"), std::vector<char>(bytes.begin(), bytes.end() - 10));
 
+    writeBytes(dir.file("header.qv"),
+               std::vector<char>(bytes.begin(), bytes.begin() + itemsStart - 20));
     for (Step step : allSteps) {
-        if (readsRecordsTested(step)) {
+        expectEndsWith(step, dir.file("header.qv"), "Unable to open file in QVScale::fileget");
+        if (step != Step::compare) {
             expectEndsWith(step, dir.file("items.qv"),
                            "Unable to open inpfile in QVItems::fileget");
             expectEndsWith(step, dir.file("options.qv"),
@@ -410,23 +410,81 @@ TEST_F(OpenProject, DamagedCountsEndTheStepBeforeAnythingIsAllocated) {
         c.damage(fixture.scale);
         fixture.write(qvFile);
         for (Step step : allSteps)
-            expectEndsWith(step, qvFile,
-                           readsRecordsTested(step) ? openMessages::scaleRead
-                                                    : openMessages::damagedCounts);
+            expectEndsWith(step, qvFile, openMessages::damagedCounts);
         EXPECT_EQ(programState().numItems, 0);
     }
 }
 
 TEST_F(OpenProject, ItemWhoseOptionsLieOutsideTheOptionRecordsEndsTheStep) {
-    Fixture fixture(project);
-    fixture.items[1].itemOptionIndex = {4, 5};
-    fixture.write(qvFile);
-    for (Step step : allSteps) {
-        if (step == Step::compare)
-            expectOpens(step, qvFile);
-        else
-            expectEndsWith(step, qvFile, openMessages::damagedItems);
+    struct Case {
+        const char* what;
+        void (*damage)(Fixture&);
+    };
+    const Case cases[] = {
+        {"an index past the records",
+         [](Fixture& f) {
+             f.items[1].itemOptionIndex = {4, 5};
+         }},
+        // Every index in range, but the items' options together run past the records.
+        {"counts past the records",
+         [](Fixture& f) {
+             f.items[1].numItemOptions = 4;
+             f.items[1].itemOptionIndex = {1, 2, 3, 4};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture(project);
+        c.damage(fixture);
+        fixture.write(qvFile);
+        for (Step step : allSteps) {
+            if (step == Step::compare)
+                expectOpens(step, qvFile);
+            else
+                expectEndsWith(step, qvFile, openMessages::damagedItems);
+        }
     }
+}
+
+TEST_F(OpenProject, ValuesNoStepCanComputeWithEndTheStep) {
+    struct Case {
+        const char* what;
+        void (*damage)(Fixture&);
+    };
+    const Case cases[] = {
+        {"infinite weight", [](Fixture& f) { f.options[2].weight = INFINITY; }},
+        {"weight not a number", [](Fixture& f) { f.options[0].weight = NAN; }},
+        {"curve above 1000", [](Fixture& f) { f.options[1].optionCurve[50] = 1001; }},
+        {"negative observed share", [](Fixture& f) { f.options[4].observedProportion[0] = -1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture(project);
+        c.damage(fixture);
+        fixture.write(qvFile);
+        for (Step step : allSteps) {
+            if (step == Step::compare)
+                expectOpens(step, qvFile);
+            else
+                expectEndsWith(step, qvFile, openMessages::damagedValues);
+        }
+    }
+    Fixture fixture(project);
+    fixture.options[1].optionCurve[51] = 5000; // beyond the project's points: never read
+    fixture.write(qvFile);
+    expectOpens(Step::score, qvFile);
+}
+
+TEST_F(OpenProject, SubjectsWithoutItemsAreADamagedProject) {
+    Fixture fixture(project);
+    fixture.scale.numItems = 0;
+    fixture.scale.numOptions = 0;
+    fixture.scale.numSubjects = 2147483647;
+    fixture.items.clear();
+    fixture.options.clear();
+    fixture.write(qvFile);
+    for (Step step : allSteps)
+        expectEndsWith(step, qvFile, openMessages::damagedCounts);
 }
 
 TEST_F(OpenProject, WorkFilesAreLookedForWhereTheProjectWasMade) {
@@ -437,21 +495,13 @@ TEST_F(OpenProject, WorkFilesAreLookedForWhereTheProjectWasMade) {
     }
 }
 
-TEST_F(OpenProject, ReadOnlyFileCannotBeOpenedForEditOrAnalyze) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens a read-only file for writing";
+TEST_F(OpenProject, ProjectThatCannotBeWrittenOpensForEveryStep) {
     Fixture(project).write(qvFile);
-    std::filesystem::permissions(qvFile, std::filesystem::perms::owner_read);
-    for (Step step : allSteps) {
-        if (readsRecordsTested(step)) {
-            ui.expectFileDialog(dialogTitle(step)).choose(qvFile);
-            expectOpenFailure(qvFile, MessageResult::Cancel);
-            EXPECT_FALSE(open(step).has_value());
-        } else {
-            // The record reader opens the file for writing too, so the header record fails.
-            expectEndsWith(step, qvFile, openMessages::tooOld);
-        }
-    }
+    const UnwritableFile readOnly(qvFile);
+    if (!readOnly.made())
+        GTEST_SKIP() << "this system lets every file be written";
+    for (Step step : allSteps)
+        expectOpens(step, qvFile);
 }
 
 } // namespace

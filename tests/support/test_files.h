@@ -1,7 +1,11 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,3 +55,62 @@ inline void writeFile(const std::string& fileName, const std::string& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Makes a file that no one can write while it lives, root included (root writes past the
+// permission bits, so for root the file is also made immutable), and makes it writable again
+// at the end. made() is false where the system lets nothing do that.
+class UnwritableFile {
+public:
+    explicit UnwritableFile(std::string fileName) : fileName_(std::move(fileName)) {
+        std::filesystem::permissions(fileName_, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+        immutable_ = ::geteuid() == 0 && runQuietly("chattr +i '" + fileName_ + "'");
+        made_ = ::geteuid() != 0 || immutable_;
+    }
+    ~UnwritableFile() {
+        if (immutable_)
+            runQuietly("chattr -i '" + fileName_ + "'");
+        std::error_code ignored;
+        std::filesystem::permissions(fileName_, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    UnwritableFile(const UnwritableFile&) = delete;
+    UnwritableFile& operator=(const UnwritableFile&) = delete;
+
+    bool made() const { return made_; }
+
+private:
+    static bool runQuietly(const std::string& command) {
+        return std::system((command + " 2>/dev/null").c_str()) == 0;
+    }
+
+    std::string fileName_;
+    bool immutable_ = false;
+    bool made_ = false;
+};
+
+// While it lives, files that this process writes can grow to `bytes` and no further: writes
+// past it fail as on a full disk, for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        applied_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool applied() const { return applied_; }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool applied_ = false;
+};

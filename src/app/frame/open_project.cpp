@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -13,9 +15,7 @@ namespace {
 
 struct StepParameters {
     qvp::FileDialog StepFrame::*dialog = nullptr;
-    bool readWrite = false;
     bool testsOpen = true;
-    bool testsReads = false;
     const char* analysedMessage = nullptr; // nullptr: the step does not look at the flag
     bool copiesTitles = true;
     bool copiesOptionCount = true;
@@ -27,12 +27,8 @@ struct StepParameters {
 const StepParameters& parametersOf(OpenProjectStep step) {
     using namespace openMessages;
     static const StepParameters edit{.dialog = &StepFrame::analyzeFileDialog,
-                                     .readWrite = true,
-                                     .testsReads = true,
                                      .copiesTitles = false};
     static const StepParameters analyze{.dialog = &StepFrame::analyzeFileDialog,
-                                        .readWrite = true,
-                                        .testsReads = true,
                                         .clearsProgressOnEnd = true};
     static const StepParameters score{.dialog = &StepFrame::scoreFileDialog,
                                       .analysedMessage = notAnalyzed,
@@ -64,25 +60,49 @@ const StepParameters& parametersOf(OpenProjectStep step) {
     return compare;
 }
 
-// A folder is not a project file, although the system lets it be opened for reading.
-bool canOpen(const std::string& fileName, bool readWrite) {
+// A folder is not a project file, although the system lets it be opened for reading. A file
+// that can be read opens, whether or not it can be written: a step that writes the project
+// reports its own failure at the write.
+bool canOpen(const std::string& fileName) {
     struct stat info {};
     if (::stat(fileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return false;
-    std::FILE* file = std::fopen(fileName.c_str(), readWrite ? "r+b" : "rb");
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr)
         return false;
     std::fclose(file);
     return true;
 }
 
+// Every item's options lie in the option records, and the items' options, which follow each
+// other, do not run past them.
 bool itemOptionsInRange(const std::vector<QVItems>& items, int32_t numOptions) {
-    for (const QVItems& item : items)
+    int64_t total = 0;
+    for (const QVItems& item : items) {
+        total += item.numItemOptions;
         for (int32_t k = 0; k < item.numItemOptions; ++k) {
             int32_t index = item.itemOptionIndex[static_cast<std::size_t>(k)];
             if (index < 0 || index >= numOptions)
                 return false;
         }
+    }
+    return total <= numOptions;
+}
+
+// What the steps compute with is a number: every weight finite, every stored curve value a
+// share of 1000.
+bool optionValuesInRange(const std::vector<QVOptions>& options, int32_t numEvalPoints) {
+    auto isShare = [](int32_t value) { return value >= 0 && value <= 1000; };
+    for (const QVOptions& option : options) {
+        if (!std::isfinite(option.weight))
+            return false;
+        const auto points = static_cast<std::ptrdiff_t>(numEvalPoints);
+        if (!std::all_of(option.optionCurve.begin(), option.optionCurve.begin() + points,
+                         isShare) ||
+            !std::all_of(option.observedProportion.begin(),
+                         option.observedProportion.begin() + points, isShare))
+            return false;
+    }
     return true;
 }
 
@@ -119,6 +139,36 @@ bool setUpBeforeMinimumDate(const QVScale& scale) {
     return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
 }
 
+std::string readHeaderRecord(const std::string& fileName, int32_t& position, QVScale& scale) {
+    using namespace openMessages;
+    if (scale.fileget(fileName, position))
+        return {};
+    // A header record whose counts are out of range is damaged, not short.
+    return scale.countsInRange() ? scaleRead : damagedCounts;
+}
+
+bool countsAgree(const QVScale& scale) {
+    return scale.countsInRange() && (scale.numItems > 0 || scale.numSubjects == 0);
+}
+
+std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,
+                               std::vector<QVItems>& items, std::vector<QVOptions>& options) {
+    using namespace openMessages;
+    items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
+    for (QVItems& item : items)
+        if (!item.fileget(fileName, position))
+            return itemsRead;
+    if (!itemOptionsInRange(items, scale.numOptions))
+        return damagedItems;
+    options.assign(static_cast<std::size_t>(scale.numOptions), QVOptions());
+    for (QVOptions& option : options)
+        if (!option.fileget(fileName, position))
+            return optionsRead;
+    if (!optionValuesInRange(options, scale.numEvalPoints))
+        return damagedValues;
+    return {};
+}
+
 std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     using namespace openMessages;
     const StepParameters& parameters = parametersOf(step);
@@ -139,7 +189,7 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     std::string fileName = dialog.chosenName();
 
     if (parameters.testsOpen) {
-        while (!canOpen(fileName, parameters.readWrite)) {
+        while (!canOpen(fileName)) {
             inputErrorBox.text = unableToOpen + fileName;
             inputErrorBox.caption = "Input file error";
             inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
@@ -157,8 +207,8 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     project.fileName = fileName;
     QVScale& scale = project.scale;
     int32_t position = state.fileHeaderLength + 1;
-    if (!scale.fileget(fileName, position) && parameters.testsReads)
-        return endStep(scaleRead);
+    if (const std::string message = readHeaderRecord(fileName, position, scale); !message.empty())
+        return endStep(message);
     if (setUpBeforeMinimumDate(scale)) {
         showError(tooOld);
         setProgress(0);
@@ -166,23 +216,16 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     }
     if (parameters.analysedMessage != nullptr && !scale.analyzed)
         return endStep(parameters.analysedMessage);
-    if (!scale.countsInRange())
+    if (!countsAgree(scale))
         return endStep(damagedCounts);
 
     copyIntoState(scale, parameters, state);
     if (!parameters.readsRecords)
         return project;
-
-    project.items.resize(static_cast<std::size_t>(scale.numItems));
-    for (QVItems& item : project.items)
-        if (!item.fileget(fileName, position) && parameters.testsReads)
-            return endStep(itemsRead);
-    if (!itemOptionsInRange(project.items, scale.numOptions))
-        return endStep(damagedItems);
-    project.options.resize(static_cast<std::size_t>(scale.numOptions));
-    for (QVOptions& option : project.options)
-        if (!option.fileget(fileName, position) && parameters.testsReads)
-            return endStep(optionsRead);
+    if (const std::string message =
+            readProjectRecords(fileName, position, scale, project.items, project.options);
+        !message.empty())
+        return endStep(message);
     return project;
 }
 

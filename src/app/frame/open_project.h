@@ -21,8 +21,17 @@ struct OpenedProject {
 // The checks of the sequence, for the Compare step's focal groups.
 // Whether the file begins with the project file header text.
 bool hasProjectHeader(const std::string& fileName);
+// Reads the header record at position, after the header text, and moves position past it;
+// the message that ends the step, or empty.
+std::string readHeaderRecord(const std::string& fileName, int32_t& position, QVScale& scale);
 // Whether the project was set up before 21 July 2000.
 bool setUpBeforeMinimumDate(const QVScale& scale);
+// Whether the header record's counts are in range and fit together (no subjects without items).
+bool countsAgree(const QVScale& scale);
+// Reads the item and option records that follow the header record at position and checks them
+// against the header and each other; the message that ends the step, or empty.
+std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,
+                               std::vector<QVItems>& items, std::vector<QVOptions>& options);
 
 // Messages of the opening sequence.
 namespace openMessages {
@@ -41,4 +50,6 @@ inline constexpr const char* damagedCounts =
     "are out of range";
 inline constexpr const char* damagedItems =
     "The project file is damaged: an item refers to options that are not in the file";
+inline constexpr const char* damagedValues =
+    "The project file is damaged: an option weight or curve is not a number it can hold";
 } // namespace openMessages

@@ -35,7 +35,7 @@ bool confirm(const std::function<bool()>& question) {
 AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const float> scores,
                               QVScale& scale, std::vector<QVItems>& items,
                               std::vector<QVOptions>& options, const AnalysisSettings& settings,
-                              const AnalysisEvents& events) {
+                              const AnalysisEvents& events, StagedFiles& reports) {
     const AnalysisOptions& chosen = settings.options;
     const ProjectFiles files(scale.projectPath);
     const int32_t n = chosen.numEvalPoints;
@@ -106,12 +106,16 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
                 static_cast<std::size_t>(n));
     report(events, 80);
 
-    if (!writeExpectedScoreTable(points, curves.expected, curves.variance, curves.slope,
-                                 files.expectedScoreTable) &&
-        !confirm(events.continueNegativeVariance))
+    const bool negativeVariance = std::any_of(curves.variance.begin(), curves.variance.end(),
+                                              [](int32_t variance) { return variance < 0; });
+    if (negativeVariance && !confirm(events.continueNegativeVariance))
         return AnalysisStatus::stopped;
+    if (!writeExpectedScoreTable(points, curves.expected, curves.variance, curves.slope,
+                                 reports.stage(files.expectedScoreTable)))
+        return AnalysisStatus::tableNotWritten;
     scale.analyzed = true;
-    writeResultsFile(scale, items, options, files.results, settings.localTime);
+    if (!writeResultsFile(scale, items, options, reports.stage(files.results), settings.localTime))
+        return AnalysisStatus::resultsNotWritten;
     report(events, 90);
     return AnalysisStatus::done;
 }

@@ -120,7 +120,8 @@ bool computeExpectedScore(std::span<const float> points, std::span<QVItems> item
     for (int32_t i = 0; i < n; ++i) {
         const DifferenceSpan span = differenceSpan(i, n);
         const float dx = points[span.high] - points[span.low];
-        const int32_t de = e[span.high] - e[span.low];
+        // In 64 bits: saturated sums of a damaged project can lie the whole int range apart.
+        const int64_t de = static_cast<int64_t>(e[span.high]) - e[span.low];
         curves.slope[i] = dx != 0.0f ? static_cast<float>(de) / dx : 0.0f;
         // Where the expected score does not change its density is unbounded;
         // 0 keeps the stored curve finite.
@@ -131,8 +132,8 @@ bool computeExpectedScore(std::span<const float> points, std::span<QVItems> item
     }
     float total = 0.0f;
     for (int32_t i = 0; i + 1 < n; ++i) {
-        total += (curves.density[i] + curves.density[i + 1]) * static_cast<float>(e[i + 1] - e[i]) /
-                 2000.0f;
+        total += (curves.density[i] + curves.density[i + 1]) *
+                 static_cast<float>(static_cast<int64_t>(e[i + 1]) - e[i]) / 2000.0f;
     }
     if (total != 0.0f && std::isfinite(total)) {
         for (float& d : curves.density) {

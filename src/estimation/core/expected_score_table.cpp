@@ -18,17 +18,14 @@ bool writeExpectedScoreTable(std::span<const float> points, std::span<const int3
         << "\n"
         << "Item  Quantile   Function    Slope  Std. Error\n"
         << "\n";
-    bool negativeVariance = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         float standardError = 0.0f;
-        if (variance[i] < 0) {
-            negativeVariance = true;
-        } else {
+        if (variance[i] >= 0) {
             standardError = std::sqrt(static_cast<float>(variance[i]) / 1000.0f);
         }
         out << std::setw(5) << i << std::setw(10) << points[i] << std::setw(10)
             << expected[i] / 1000.0 << std::setw(10) << slope[i] << std::setw(10) << standardError
             << "\n";
     }
-    return report.close() && !negativeVariance;
+    return report.close();
 }

@@ -4,6 +4,7 @@
 #include "estimation/core/trait_score_table.h"
 #include "estimation/core/work_files.h"
 #include "project/project_files.h"
+#include "project/staged_files.h"
 #include "project/test_scores.h"
 
 #include <fstream>
@@ -22,11 +23,6 @@ int progressAfterSubject(int32_t subject, int32_t numSubjects) {
     return shown;
 }
 
-TraitScoringResult emptyTable(const std::string& tableName, TraitScoringResult result) {
-    std::ofstream(tableName, std::ios::binary | std::ios::trunc);
-    return result;
-}
-
 } // namespace
 
 TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& responseFile,
@@ -39,13 +35,15 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     std::vector<float> testScores;
     computeTestScores(responseFile, scale.numSubjects, table, -1, testScores);
 
-    TraitScoreTableWriter writer(tableName);
-    if (!writer.isOpen()) {
-        return TraitScoringResult::tableNotOpened;
-    }
     std::ifstream labels(files.labels, std::ios::binary);
     if (!labels.is_open()) {
         return TraitScoringResult::labelsNotOpened;
+    }
+    // The table is written beside the earlier one, which it replaces only when complete.
+    StagedFiles staged;
+    TraitScoreTableWriter writer(staged.stage(tableName));
+    if (!writer.isOpen() || !StagedFiles::replaceable(tableName)) {
+        return TraitScoringResult::tableNotOpened;
     }
     std::ifstream responses(responseFile, std::ios::binary);
     writer.writeHeading(scale.numLabelChars);
@@ -57,8 +55,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     const int32_t start = scale.numEvalPoints / 2;
     for (int32_t s = 0; s < scale.numSubjects; ++s) {
         if (!responses.read(row.data(), static_cast<std::streamsize>(numItems))) {
-            writer.close();
-            return emptyTable(tableName, TraitScoringResult::responsesShort);
+            return TraitScoringResult::responsesShort;
         }
         if (const int shown = progressAfterSubject(s, scale.numSubjects); shown > 0) {
             setProgress(shown);
@@ -67,8 +64,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
             maximizeLikelihoodOnGrid(start, row, logTerms, table.optionCodes, table.optionsPerItem);
         if (scale.numLabelChars > 0) {
             if (!labels.read(label.data(), static_cast<std::streamsize>(label.size()))) {
-                writer.close();
-                return emptyTable(tableName, TraitScoringResult::labelsShort);
+                return TraitScoringResult::labelsShort;
             }
             labels.get();
         }
@@ -76,8 +72,8 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
                         scale.expectedScoreCurve[static_cast<std::size_t>(point)] / 1000.0f,
                         scale.traitValues[static_cast<std::size_t>(point)]);
     }
-    if (!writer.close()) {
-        return emptyTable(tableName, TraitScoringResult::tableNotWritten);
+    if (!writer.close() || !staged.putInPlace(tableName)) {
+        return TraitScoringResult::tableNotWritten;
     }
     return TraitScoringResult::done;
 }

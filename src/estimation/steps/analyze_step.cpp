@@ -10,6 +10,7 @@
 #include "project/format.h"
 #include "project/project_file.h"
 #include "project/project_files.h"
+#include "project/staged_files.h"
 #include "project/state.h"
 #include "project/test_scores.h"
 
@@ -127,7 +128,13 @@ void runAnalyzeStep(StepFrame& frame) {
     events.continueNotMonotone = asks(frame.monotonicityBox);
     events.continueNegativeVariance = asks(frame.negativeVarianceBox);
     settings.localTime = currentLocalTime();
-    switch (analyseProject(*responses, scores, scale, items, options, settings, events)) {
+    const std::string tableNotWritten =
+        "Unable to write the expected score table " + files.expectedScoreTable;
+    const std::string resultsNotWritten =
+        "Unable to write the numerical results file " + files.results;
+    // The reports and the project are put in place together, once all of them are written.
+    StagedFiles reports;
+    switch (analyseProject(*responses, scores, scale, items, options, settings, events, reports)) {
     case AnalysisStatus::done:
         break;
     case AnalysisStatus::stopped:
@@ -136,6 +143,16 @@ void runAnalyzeStep(StepFrame& frame) {
         return endStep("Unable to compute logistic-quadratic pars. in std. norm. case");
     case AnalysisStatus::scoreFitFailed:
         return endStep("Unable to compute logistic-quadratic pars. in exp. score case");
+    case AnalysisStatus::tableNotWritten:
+        return endStep(tableNotWritten);
+    case AnalysisStatus::resultsNotWritten:
+        return endStep(resultsNotWritten);
+    }
+    if (!StagedFiles::replaceable(files.expectedScoreTable)) {
+        return endStep(tableNotWritten);
+    }
+    if (!StagedFiles::replaceable(files.results)) {
+        return endStep(resultsNotWritten);
     }
 
     const ProjectWriteError written =
@@ -144,6 +161,12 @@ void runAnalyzeStep(StepFrame& frame) {
         return endStep(projectWriteMessage(
             written, "Unable to replace the project file " + opened->fileName +
                          "; it keeps the project as it was before this analysis"));
+    }
+    if (!reports.putInPlace(files.expectedScoreTable)) {
+        return endStep(tableNotWritten);
+    }
+    if (!reports.putInPlace(files.results)) {
+        return endStep(resultsNotWritten);
     }
     frame.setProgress(100);
     frame.showFinished("The analysis of the data is finished.\n"

@@ -1,7 +1,7 @@
 #include "estimation/core/trait_scoring.h"
 #include "estimation/core/work_files.h"
-#include "project/project_files.h"
 #include "estimation/steps/estimation_steps.h"
+#include "project/project_files.h"
 
 void runScoreStep(StepFrame& frame) {
     std::optional<OpenedProject> project = frame.openProject(OpenProjectStep::score);
@@ -37,6 +37,7 @@ void runScoreStep(StepFrame& frame) {
         frame.showError("Unable to open SCRfile");
         break;
     case TraitScoringResult::labelsNotOpened:
+        frame.showError("Unable to open LABfile");
         break;
     case TraitScoringResult::labelsShort:
         frame.showError("Label file " + files.labels + " holds fewer labels than the " +

@@ -49,8 +49,9 @@ ChainResults runChain(CurveProject& project, const ChainSettings& settings,
         results.monotone = false;
         return true;
     };
+    StagedFiles reports;
     results.status = analyseProject(project.responses, scores, results.scale, project.items,
-                                    project.options, analysis, events);
+                                    project.options, analysis, events, reports);
     return results;
 }
 

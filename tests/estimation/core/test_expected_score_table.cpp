@@ -29,14 +29,14 @@ TEST(ExpectedScoreTable, WritesHeadingAndRowsInStreamFormat) {
                               "    2   12.34571.23457e+06         2         0\n");
 }
 
-TEST(ExpectedScoreTable, NegativeVarianceWritesZeroAndReportsFalse) {
+TEST(ExpectedScoreTable, NegativeVarianceWritesZero) {
     const TestFolder folder;
     const std::string file = folder.file("table_negative.out");
     const std::vector<float> points{-1.0f, 0.0f, 1.0f};
     const std::vector<int32_t> expected{1000, 2000, 3000};
     const std::vector<int32_t> variance{1000, -1, 4000};
     const std::vector<float> slope{1000.0f, 1000.0f, 1000.0f};
-    EXPECT_FALSE(writeExpectedScoreTable(points, expected, variance, slope, file));
+    EXPECT_TRUE(writeExpectedScoreTable(points, expected, variance, slope, file));
     const std::string text = readFile(file);
     EXPECT_NE(text.find("    1         0         2      1000         0\n"), std::string::npos);
     EXPECT_NE(text.find("    2         1         3      1000         2\n"), std::string::npos)

@@ -197,37 +197,52 @@ TEST_F(AnalyzeEnds, NotMonotoneAnsweredYesGoesOn) {
     EXPECT_TRUE(readScale().analyzed);
 }
 
-TEST_F(AnalyzeEnds, ExpectedScoreTableNotWritable) {
-    std::filesystem::create_directory(file(".out"));
-    for (MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+// A report that cannot be written ends the step with its own message: no question, no
+// "Finished" box, the project and every earlier report as they were, nothing left beside them.
+TEST_F(AnalyzeEnds, ReportsThatCannotBeWrittenChangeNothing) {
+    analyze();
+    projectBefore = readFile(qv());
+    const std::string table = readFile(file(".out"));
+    const std::string results = readFile(file(".prb"));
+    struct Case {
+        const char* name;
+        const char* blocked; // a folder of its name stands where the report goes
+        std::string message;
+    };
+    const Case cases[] = {
+        {"table", ".out", "Unable to write the expected score table " + file(".out")},
+        {"results", ".prb", "Unable to write the numerical results file " + file(".prb")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string moved = file(c.blocked) + ".moved";
+        std::filesystem::rename(file(c.blocked), moved);
+        std::filesystem::create_directory(file(c.blocked));
         openAnalyze();
         options().click("cb_OK");
-        ui.expectMessage("Negative Variance Check")
-            .expectText(
-                "Standard error of expected score function negative, do you want to continue?")
-            .expectButtons(MessageButtons::YesNo)
-            .press(answer);
-        if (answer == MessageResult::No) {
-            run();
-            expectProjectUnchanged();
-            EXPECT_FALSE(std::filesystem::exists(file(".prb")));
-        } else {
-            expectAnalyzeFinished();
-            run();
-            EXPECT_TRUE(readScale().analyzed);
-            EXPECT_TRUE(std::filesystem::exists(file(".prb")));
-        }
+        expectError(c.message);
+        run();
+        EXPECT_EQ(readFile(qv()), projectBefore);
+        std::filesystem::remove(file(c.blocked));
+        std::filesystem::rename(moved, file(c.blocked));
+        EXPECT_EQ(readFile(file(".out")), table);
+        EXPECT_EQ(readFile(file(".prb")), results);
+        EXPECT_FALSE(std::filesystem::exists(file(".out.part")));
+        EXPECT_FALSE(std::filesystem::exists(file(".prb.part")));
     }
-}
-
-TEST_F(AnalyzeEnds, ResultsFileNotWritableLetsTheStepGoOn) {
-    std::filesystem::create_directory(file(".prb"));
-    openAnalyze();
-    options().click("cb_OK");
-    expectAnalyzeFinished();
-    run();
-    EXPECT_TRUE(readScale().analyzed);
-    EXPECT_TRUE(std::filesystem::is_directory(file(".prb")));
+    {
+        // Every report fits but the numerical results file: a full disk part-way.
+        const FileSizeLimit limit(static_cast<rlim_t>(results.size() / 2));
+        ASSERT_TRUE(limit.applied());
+        openAnalyze();
+        options().click("cb_OK");
+        expectError("Unable to write the numerical results file " + file(".prb"));
+        run();
+    }
+    EXPECT_EQ(readFile(qv()), projectBefore);
+    EXPECT_EQ(readFile(file(".out")), table);
+    EXPECT_EQ(readFile(file(".prb")), results);
+    EXPECT_FALSE(std::filesystem::exists(file(".prb.part")));
 }
 
 TEST_F(AnalyzeEnds, TraitScaleFitFails) {
@@ -286,25 +301,31 @@ TEST_F(AnalyzeEnds, ExpectedScoreScaleFitFails) {
 }
 
 TEST_F(AnalyzeEnds, RewriteThatFailsPartWayKeepsTheProject) {
-    // Writes past this size fail as on a full disk, for root too.
-    const auto limit = static_cast<rlim_t>(projectBefore.size() / 2);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved;
-    lowered.rlim_cur = limit;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    openAnalyze();
-    options().click("cb_OK");
-    expectError("Unable to open file in QVScale::fileput");
-    run();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    // Room for the reports but not for the rewritten project.
+    analyze();
+    const std::size_t reports =
+        std::max(readFile(file(".out")).size(), readFile(file(".prb")).size());
+    const std::string analysed = readFile(qv());
+    ASSERT_LT(reports + 1, analysed.size());
+    writeFile(qv(), projectBefore);
+    std::filesystem::remove(file(".out"));
+    std::filesystem::remove(file(".prb"));
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(reports + 1));
+        ASSERT_TRUE(limit.applied());
+        openAnalyze();
+        options().click("cb_OK");
+        expectError("Unable to open file in QVScale::fileput");
+        run();
+    }
     expectProjectUnchanged();
+    expectNoReports();
     EXPECT_FALSE(readScale().analyzed);
     for (const auto& entry : std::filesystem::directory_iterator(dir.root)) {
         EXPECT_EQ(entry.path().string().find(".rewrite"), std::string::npos)
             << "no working copy is left behind";
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos)
+            << "no report is left beside its place";
     }
 }
 
@@ -334,7 +355,7 @@ TEST_F(AnalyzeEnds, ProjectFilesThatAreNotProjects) {
              damaged.replace(third + 5, 4, "\xff\xff\x00\x01", 4);
              return damaged;
          },
-         "Unable to open file in QVScale::fileget"},
+         openMessages::damagedCounts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

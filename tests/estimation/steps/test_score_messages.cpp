@@ -2,6 +2,8 @@
 
 #include "project/project_file.h"
 
+#include <functional>
+
 namespace {
 
 class ScoreEnds : public StepTest {
@@ -51,27 +53,71 @@ TEST_F(ScoreEnds, TableCannotBeCreated) {
     expectError("Unable to open SCRfile");
     run();
     expectProjectUnchanged();
+    EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
 }
 
-TEST_F(ScoreEnds, LabelFileMissingEndsWithoutAMessage) {
+// After a finished Score, a second one that fails leaves the first table byte for byte, with
+// nothing beside it and no "Finished" box.
+TEST_F(ScoreEnds, FailuresLeaveTheEarlierTableAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        std::string message; // with @ for the project path
+        std::function<void(const std::string&)> undo = {};
+    };
+    const std::string labels = "Unable to open LABfile";
+    const Case cases[] = {
+        {"labels missing",
+         [](const std::string& p) { std::filesystem::rename(p + ".lab", p + ".lab.moved"); },
+         labels,
+         [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
+        {"labels short",
+         [](const std::string& p) {
+             const std::string whole = readFile(p + ".lab");
+             writeFile(p + ".lab.moved", whole);
+             writeFile(p + ".lab", whole.substr(0, whole.size() / 2));
+         },
+         "Label file @.lab holds fewer labels than the 300 subjects of the project",
+         [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
+        {"labels a folder",
+         [](const std::string& p) {
+             std::filesystem::rename(p + ".lab", p + ".lab.moved");
+             std::filesystem::create_directory(p + ".lab");
+         },
+         "Label file @.lab holds fewer labels than the 300 subjects of the project",
+         [](const std::string& p) {
+             std::filesystem::remove(p + ".lab");
+             std::filesystem::rename(p + ".lab.moved", p + ".lab");
+         }},
+    };
     analyzeProject();
-    std::filesystem::remove(file(".lab"));
-    openScore();
-    run();
+    score();
+    const std::string table = readFile(file(".abi"));
+    ASSERT_FALSE(table.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage(path);
+        std::string message = c.message;
+        if (const std::size_t at = message.find('@'); at != std::string::npos)
+            message.replace(at, 1, path);
+        openScore();
+        expectError(message);
+        run();
+        EXPECT_EQ(readFile(file(".abi")), table);
+        EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
+        if (c.undo)
+            c.undo(path);
+    }
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(table.size() / 2));
+        ASSERT_TRUE(limit.applied());
+        openScore();
+        expectError("Unable to write SCRfile " + file(".abi"));
+        run();
+    }
+    EXPECT_EQ(readFile(file(".abi")), table);
+    EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
     expectProjectUnchanged();
-    EXPECT_EQ(readFile(file(".abi")), "") << "the table has been created empty";
-}
-
-TEST_F(ScoreEnds, LabelFileTooShort) {
-    analyzeProject();
-    const std::string labels = readFile(file(".lab"));
-    writeFile(file(".lab"), labels.substr(0, labels.size() / 2));
-    openScore();
-    expectError("Label file " + file(".lab") +
-                " holds fewer labels than the 300 subjects of the project");
-    run();
-    expectProjectUnchanged();
-    EXPECT_EQ(readFile(file(".abi")), "") << "no half-written table";
 }
 
 TEST_F(ScoreEnds, ResponseFileMissingOrShort) {
