@@ -67,13 +67,16 @@ double PlotFrame::unitsFromLeft(float x) const {
     return (static_cast<double>(x) - static_cast<double>(firstX_)) / static_cast<double>(xScale_);
 }
 
+double PlotFrame::unitsFromTop(float y) const {
+    return (lastY_ - static_cast<double>(y)) / static_cast<double>(yScale_);
+}
+
 int32_t PlotFrame::deviceX(float x) const {
     return truncateToInt(left_ + std::floor(unitsFromLeft(x)));
 }
 
 int32_t PlotFrame::deviceY(float y) const {
-    return truncateToInt(
-        top_ + std::floor((lastY_ - static_cast<double>(y)) / static_cast<double>(yScale_)));
+    return truncateToInt(top_ + std::floor(unitsFromTop(y)));
 }
 
 int32_t PlotFrame::tickY(float y) const {

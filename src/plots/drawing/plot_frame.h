@@ -31,6 +31,8 @@ public:
     int32_t tickY(float y) const;
     // Device units from the left edge to a horizontal value, unrounded.
     double unitsFromLeft(float x) const;
+    // Device units from the top edge down to a vertical value, unrounded.
+    double unitsFromTop(float y) const;
 
 private:
     int32_t charHeight_;

@@ -1,5 +1,8 @@
 #include "plots/core/principal_components.h"
 
+#include "support/analysed_project.h"
+#include "support/test_files.h"
+
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -261,15 +265,15 @@ ItemRecords analysedItems(int32_t numItems, int32_t n) {
 }
 
 // The cross-product matrix of the item curves, built in double precision.
-Eigen::MatrixXd crossProducts(const ItemRecords& records, int32_t n,
-                              std::vector<Eigen::VectorXd>& weightedDeviations) {
-    const auto numItems = static_cast<double>(records.items.size());
+Eigen::MatrixXd crossProducts(std::span<const QVItems> items, std::span<const QVOptions> options,
+                              int32_t n, std::vector<Eigen::VectorXd>& weightedDeviations) {
+    const auto numItems = static_cast<double>(items.size());
     std::vector<Eigen::VectorXd> curves;
     Eigen::VectorXd mean = Eigen::VectorXd::Zero(n);
-    for (const QVItems& item : records.items) {
+    for (const QVItems& item : items) {
         Eigen::VectorXd curve = Eigen::VectorXd::Zero(n);
         for (int32_t k = 0; k < item.numItemOptions; ++k) {
-            const QVOptions& option = records.options[item.itemOptionIndex[k]];
+            const QVOptions& option = options[item.itemOptionIndex[k]];
             for (int32_t u = 0; u < n; ++u) {
                 curve[u] += option.weight * option.optionCurve[u] / 1000.0;
             }
@@ -283,16 +287,80 @@ Eigen::MatrixXd crossProducts(const ItemRecords& records, int32_t n,
         const Eigen::VectorXd deviation = curves[l] - mean;
         Eigen::VectorXd weighted(n);
         for (int32_t u = 0; u < n; ++u) {
-            const double su = records.items[l].expectedItemScoreSe[u] / 1000.0;
+            const double su = items[l].expectedItemScoreSe[u] / 1000.0;
             weighted[u] = deviation[u] / std::max(su, std::sqrt(0.001));
             for (int32_t v = 0; v < n; ++v) {
-                const double sv = records.items[l].expectedItemScoreSe[v] / 1000.0;
+                const double sv = items[l].expectedItemScoreSe[v] / 1000.0;
                 c(u, v) += deviation[u] * deviation[v] / std::max(su * sv, 0.001) / numItems;
             }
         }
         weightedDeviations.push_back(weighted);
     }
     return c;
+}
+
+// The single-precision decomposition of the records against a double-precision
+// eigensolver: C v = lambda v, orthonormal vectors, descending order, and the
+// scores of well separated components.
+void expectAgreesWithTheEigensolver(std::span<const QVItems> items,
+                                    std::span<const QVOptions> options, int32_t n,
+                                    int32_t numComponents) {
+    const auto numItems = static_cast<int32_t>(items.size());
+    std::vector<Eigen::VectorXd> weightedDeviations;
+    const Eigen::MatrixXd cross = crossProducts(items, options, n, weightedDeviations);
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(cross);
+    ASSERT_EQ(oracle.info(), Eigen::Success);
+
+    const CurvePrincipalComponents result =
+        computeCurvePrincipalComponents(numComponents, items, options, n);
+    ASSERT_TRUE(result.computed);
+    ASSERT_EQ(result.eigenvalues.size(), static_cast<std::size_t>(n));
+
+    // Householder and QL in single precision are backward stable: errors
+    // of a few times n float epsilons of the matrix norm, and a few more
+    // for the float sums that build the matrix.
+    const double norm = oracle.eigenvalues().cwiseAbs().maxCoeff();
+    const double tolerance = 4.0 * (n + 8) * std::numeric_limits<float>::epsilon();
+    Eigen::MatrixXd vectors(n, n);
+    for (int32_t i = 0; i < n; ++i) {
+        vectors.col(i) =
+            Eigen::Map<const Eigen::VectorXf>(result.eigenvectors.data() + i * n, n).cast<double>();
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const double lambda = result.eigenvalues[i];
+        if (i + 1 < n) {
+            EXPECT_GE(result.eigenvalues[i], result.eigenvalues[i + 1]) << i;
+        }
+        EXPECT_NEAR(lambda, oracle.eigenvalues()[n - 1 - i], tolerance * norm) << i;
+        EXPECT_LE((cross * vectors.col(i) - lambda * vectors.col(i)).norm(),
+                  tolerance * norm + std::numeric_limits<float>::min())
+            << i;
+    }
+    const Eigen::MatrixXd gram = vectors.transpose() * vectors;
+    EXPECT_LE((gram - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff(), tolerance);
+
+    // Scores of components set well apart from their neighbours follow
+    // from the oracle's vector turned the same way.
+    ASSERT_EQ(result.scores.size(), static_cast<std::size_t>(numComponents) * numItems);
+    for (int32_t k = 0; k < numComponents; ++k) {
+        EXPECT_GE(vectors.col(k).sum(), 0.0) << k;
+        const double above = k == 0 ? INFINITY : result.eigenvalues[k - 1];
+        const double below = k + 1 < n ? result.eigenvalues[k + 1] : -INFINITY;
+        const double gap = std::min(above - result.eigenvalues[k], result.eigenvalues[k] - below);
+        Eigen::VectorXd reference = oracle.eigenvectors().col(n - 1 - k);
+        if (gap <= 0.01 * norm || std::fabs(reference.sum()) < 0.01) {
+            continue;
+        }
+        if (reference.sum() < 0.0) {
+            reference = -reference;
+        }
+        for (int32_t l = 0; l < numItems; ++l) {
+            const double expected = weightedDeviations[l].dot(reference);
+            EXPECT_NEAR(result.scores[k * numItems + l], expected,
+                        1e-3 * (1.0 + weightedDeviations[l].norm()))
+                << "component " << k << ", item " << l;
+        }
+    }
 }
 
 TEST(CurvePrincipalComponents, AgreesWithADoublePrecisionEigensolver) {
@@ -303,66 +371,34 @@ TEST(CurvePrincipalComponents, AgreesWithADoublePrecisionEigensolver) {
     };
     const Case cases[] = {{400, 101, 3}, {60, 51, 5}, {25, 3, 3}, {10, 1, 1}, {1, 51, 2}};
     for (const Case& c : cases) {
-        const int32_t n = c.numEvalPoints;
-        SCOPED_TRACE(std::to_string(c.numItems) + " items, " + std::to_string(n) + " points");
-        const ItemRecords records = analysedItems(c.numItems, n);
-        std::vector<Eigen::VectorXd> weightedDeviations;
-        const Eigen::MatrixXd cross = crossProducts(records, n, weightedDeviations);
-        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(cross);
-        ASSERT_EQ(oracle.info(), Eigen::Success);
+        SCOPED_TRACE(std::to_string(c.numItems) + " items, " + std::to_string(c.numEvalPoints) +
+                     " points");
+        const ItemRecords records = analysedItems(c.numItems, c.numEvalPoints);
+        expectAgreesWithTheEigensolver(records.items, records.options, c.numEvalPoints,
+                                       c.numComponents);
+    }
+}
 
-        const CurvePrincipalComponents result =
-            computeCurvePrincipalComponents(c.numComponents, records.items, records.options, n);
-        ASSERT_TRUE(result.computed);
-        ASSERT_EQ(result.eigenvalues.size(), static_cast<std::size_t>(n));
-
-        // Householder and QL in single precision are backward stable: errors
-        // of a few times n float epsilons of the matrix norm, and a few more
-        // for the float sums that build the matrix.
-        const double norm = oracle.eigenvalues().cwiseAbs().maxCoeff();
-        const double tolerance = 4.0 * (n + 8) * std::numeric_limits<float>::epsilon();
-        Eigen::MatrixXd vectors(n, n);
-        for (int32_t i = 0; i < n; ++i) {
-            vectors.col(i) =
-                Eigen::Map<const Eigen::VectorXf>(result.eigenvectors.data() + i * n, n)
-                    .cast<double>();
-        }
-        for (int32_t i = 0; i < n; ++i) {
-            const double lambda = result.eigenvalues[i];
-            if (i + 1 < n) {
-                EXPECT_GE(result.eigenvalues[i], result.eigenvalues[i + 1]) << i;
-            }
-            EXPECT_NEAR(lambda, oracle.eigenvalues()[n - 1 - i], tolerance * norm) << i;
-            EXPECT_LE((cross * vectors.col(i) - lambda * vectors.col(i)).norm(),
-                      tolerance * norm + std::numeric_limits<float>::min())
-                << i;
-        }
-        const Eigen::MatrixXd gram = vectors.transpose() * vectors;
-        EXPECT_LE((gram - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff(), tolerance);
-
-        // Scores of components set well apart from their neighbours follow
-        // from the oracle's vector turned the same way.
-        ASSERT_EQ(result.scores.size(), static_cast<std::size_t>(c.numComponents) * c.numItems);
-        for (int32_t k = 0; k < c.numComponents; ++k) {
-            EXPECT_GE(vectors.col(k).sum(), 0.0) << k;
-            const double above = k == 0 ? INFINITY : result.eigenvalues[k - 1];
-            const double below = k + 1 < n ? result.eigenvalues[k + 1] : -INFINITY;
-            const double gap =
-                std::min(above - result.eigenvalues[k], result.eigenvalues[k] - below);
-            Eigen::VectorXd reference = oracle.eigenvectors().col(n - 1 - k);
-            if (gap <= 0.01 * norm || std::fabs(reference.sum()) < 0.01) {
-                continue;
-            }
-            if (reference.sum() < 0.0) {
-                reference = -reference;
-            }
-            for (int32_t l = 0; l < c.numItems; ++l) {
-                const double expected = weightedDeviations[l].dot(reference);
-                EXPECT_NEAR(result.scores[k * c.numItems + l], expected,
-                            1e-3 * (1.0 + weightedDeviations[l].norm()))
-                    << "component " << k << ", item " << l;
-            }
-        }
+TEST(CurvePrincipalComponents, AgreesWithTheEigensolverOnAnalysedProjects) {
+    struct Case {
+        FixtureLayout layout;
+        int32_t numEvalPoints;
+        int32_t numComponents;
+    };
+    const Case cases[] = {
+        {{.numSubjects = 500, .numItems = 400, .numLabelChars = 4, .seed = 7}, 101, 4},
+        {{.numSubjects = 300, .numItems = 20, .numLabelChars = 4, .seed = 1}, 51, 5},
+        {{.numSubjects = 1000, .numItems = 60, .numLabelChars = 0, .seed = 3}, 31, 3},
+        {{.numSubjects = 120, .numItems = 8, .numLabelChars = 2, .seed = 5}, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout.numItems) + " items, " +
+                     std::to_string(c.numEvalPoints) + " points");
+        const TestFolder folder;
+        const AnalysedProject project =
+            analysedFixtureProject(folder.root, "exam", c.layout, c.numEvalPoints);
+        expectAgreesWithTheEigensolver(project.items, project.options, c.numEvalPoints,
+                                       c.numComponents);
     }
 }
 

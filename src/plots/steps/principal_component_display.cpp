@@ -1,0 +1,71 @@
+#include "plots/steps/principal_component_display.h"
+
+#include "app/frame/frame_state.h"
+#include "plots/core/principal_components.h"
+#include "plots/drawing/principal_component_plot.h"
+#include "plots/steps/principal_component_dialogs.h"
+#include "project/number_text.h"
+#include "project/state.h"
+
+#include <string>
+
+namespace {
+
+// The window shows an empty picture while a plot is drawn, as before every
+// Display plot.
+void clearPlotWindow(StepFrame& frame, qvp::Canvas& screen) {
+    const qvp::Size outer = frame.window().outerSize();
+    screen.fillBackground({0, 0, outer.width, outer.height});
+    frame.copyWindowToOffscreen();
+    frame.window().repaintNow();
+}
+
+} // namespace
+
+void showPrincipalComponents(StepFrame& frame, const QVScale& scale, std::span<const QVItems> items,
+                             std::span<const QVOptions> options, std::span<const float> xValues) {
+    PCDialog& dialog = frame.form<PCDialog>();
+    dialog.componentsText = "2";
+    dialog.create(&frame.window());
+    const int32_t numComponents = textToInt(dialog.componentsText);
+    const int32_t numEvalPoints = scale.numEvalPoints;
+    // Every component scored needs an eigenvector of its own.
+    if (numComponents > numEvalPoints) {
+        frame.showError("The number of principal components must be at most " +
+                        std::to_string(numEvalPoints) + ".");
+        return;
+    }
+    const CurvePrincipalComponents components =
+        computeCurvePrincipalComponents(numComponents, items, options, numEvalPoints);
+    // Without scores there is nothing true to plot.
+    if (!components.computed) {
+        frame.showError("The principal components could not be computed.");
+        return;
+    }
+
+    EigenForm& eigenvalues = frame.form<EigenForm>();
+    eigenvalues.eigenLines = formatEigenvalueLines(components.eigenvalues);
+    eigenvalues.create(&frame.window());
+
+    qvp::Canvas& screen = *frameState().screenCanvas;
+    const pagespec& layout = programState().screenPageSpec;
+    PrincipalComponentPlot plot{scale.title1, scale.title2, 0,       0,
+                                xValues,      items,        options, components.scores};
+    for (int32_t up = 1; up < numComponents; ++up) {
+        for (int32_t across = 0; across < up; ++across) {
+            clearPlotWindow(frame, screen);
+            plot.xComponent = across;
+            plot.yComponent = up;
+            drawPrincipalComponentPlot(screen, layout, plot);
+            frame.copyWindowToOffscreen();
+            const bool last = up == numComponents - 1 && across == up - 1;
+            if (!last) {
+                pauseBeforeNextPlot(frame);
+            }
+        }
+    }
+}
+
+void pauseBeforeNextPlot(StepFrame& frame) {
+    frame.form<NextPC>().create(&frame.window());
+}
