@@ -58,8 +58,9 @@ inline AnalysedProject analysedFixtureProject(const std::string& folder, const s
     AnalysisEvents events;
     events.continueNotMonotone = [] { return true; };
     events.continueNegativeVariance = [] { return true; };
+    StagedFiles reports; // the records are what the tests want; the reports go
     if (analyseProject(*responses, scores, project.scale, project.items, project.options, settings,
-                       events) != AnalysisStatus::done) {
+                       events, reports) != AnalysisStatus::done) {
         throw fail("the analysis did not finish");
     }
     return project;
