@@ -36,8 +36,10 @@ public:
     std::string root;
 };
 
-// The whole file as bytes; empty when it cannot be read.
+// The whole file as bytes; empty when it cannot be read (a folder included).
 inline std::string readFile(const std::string& fileName) {
+    if (!std::filesystem::is_regular_file(fileName))
+        return {};
     std::ifstream in(fileName, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -241,16 +241,25 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
     if (written != ProjectWriteError::none) {
         return failure(projectWriteMessage(written, "Unable to open .qv file"));
     }
-    // The project file goes in place last: until then no half-made project
-    // can be opened under this name.
+    // Nothing goes in place unless everything can: a folder where a file must go would
+    // otherwise leave new work files beside the old project.
+    const std::string reportFailure = "Unable to write the item report " + files.itemReport;
+    if (!reportWritten || !StagedFiles::replaceable(files.itemReport)) {
+        return failure(reportFailure);
+    }
+    if (!StagedFiles::replaceable(files.responses) || !StagedFiles::replaceable(files.labels)) {
+        return failure(workFileMessage);
+    }
     if (!StagedFiles::replaceable(files.project)) {
         return failure("Unable to open .qv file");
     }
+    // The project file goes in place last: until then no half-made project
+    // can be opened under this name.
     if (!staged.putInPlace(files.responses) || !staged.putInPlace(files.labels)) {
         return failure(workFileMessage);
     }
-    if (reportWritten) {
-        staged.putInPlace(files.itemReport);
+    if (!staged.putInPlace(files.itemReport)) {
+        return failure(reportFailure);
     }
     if (!staged.putInPlace(files.project)) {
         return failure("Unable to open .qv file");

@@ -2,6 +2,7 @@
 #include "project/number_text.h"
 #include "project/project_file.h"
 #include "project/project_files.h"
+#include "project/staged_files.h"
 #include "project/state.h"
 #include "setup/core/item_edits.h"
 #include "setup/core/item_summary.h"
@@ -21,6 +22,7 @@ constexpr const char* invalidOption = "Invalid option number";
 constexpr const char* invalidItem = "Invalid item number";
 constexpr const char* weightOutOfRange = "Weight out of range, the weight is not changed";
 constexpr const char* replaceFailed = "Unable to replace file ";
+constexpr const char* reportFailed = "Unable to write the item report ";
 } // namespace editMessages
 
 constexpr int32_t choiceOptions = 0;
@@ -166,15 +168,26 @@ void EditSession::showOptionDialog(int32_t i, int32_t o) {
     option.weight = *weight;
 }
 
+// The item report and the project go in place together: a failure leaves both as they were.
 void EditSession::finish() {
-    writeItemSummary(ProjectFiles(programState().projectPath).itemReport, project_.scale,
-                     project_.items, project_.options);
+    const std::string report = ProjectFiles(programState().projectPath).itemReport;
+    const std::string reportFailure = editMessages::reportFailed + report;
+    StagedFiles staged;
+    if (!writeItemSummary(staged.stage(report), project_.scale, project_.items, project_.options) ||
+        !StagedFiles::replaceable(report)) {
+        frame_.showError(reportFailure);
+        return;
+    }
     project_.scale.analyzed = false;
     const ProjectWriteError written =
         rewriteProjectRecords(project_.fileName, project_.scale, project_.items, project_.options);
     if (written != ProjectWriteError::none) {
         frame_.showError(
             projectWriteMessage(written, editMessages::replaceFailed + project_.fileName));
+        return;
+    }
+    if (!staged.putInPlace(report)) {
+        frame_.showError(reportFailure);
         return;
     }
     frame_.showFinished(editMessages::finished);

@@ -219,6 +219,46 @@ TEST(BuildNewProject, FailuresLeaveAnEarlierProjectAsItWas) {
     }
 }
 
+// A folder where one of the files must go: nothing is put in place, so the earlier project's
+// files stay together as they were.
+TEST(BuildNewProject, AFileThatCannotBePutInPlaceLeavesTheEarlierProject) {
+    const char* const extensions[] = {".exo", ".lab", ".itm", ".qv"};
+    struct Case {
+        const char* blocked;
+        std::string message; // @ for the item report's name
+    };
+    const Case cases[] = {
+        {".exo", "Unable to process new data, terminating processing of this file"},
+        {".lab", "Unable to process new data, terminating processing of this file"},
+        {".itm", "Unable to write the item report @"},
+        {".qv", "Unable to open .qv file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        Fixture f("bda\ncda\na c\nbdb\n");
+        f.input.numItems = 3;
+        ASSERT_TRUE(f.run().ok);
+        std::filesystem::remove(f.file(c.blocked));
+        std::filesystem::create_directory(f.file(c.blocked));
+        std::vector<std::string> before;
+        for (const char* extension : extensions)
+            before.push_back(readFile(f.file(extension)));
+        writeFile(f.dir.file("exam.dat"), "bda\ncda\na c\nbdb\nbcb\nada\n");
+        const NewProjectResult result = f.run();
+        EXPECT_FALSE(result.ok);
+        std::string message = c.message;
+        if (const std::size_t at = message.find('@'); at != std::string::npos)
+            message.replace(at, 1, f.file(".itm").string());
+        EXPECT_EQ(result.errorMessage, message);
+        std::size_t k = 0;
+        for (const char* extension : extensions)
+            EXPECT_EQ(readFile(f.file(extension)), before[k++]) << extension;
+        EXPECT_TRUE(std::filesystem::is_directory(f.file(c.blocked)));
+        for (const auto& entry : std::filesystem::directory_iterator(f.dir.root))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
 TEST(BuildNewProject, UnwritableFilesAreReported) {
     {
         Fixture f("ab\nab\nba\n");

@@ -636,14 +636,15 @@ TEST_F(EditStep, ReportGoesToThePathInTheProjectRecord) {
     EXPECT_FALSE(std::filesystem::exists(itmFile));
     EXPECT_FALSE(readProject(qvFile)->scale.analyzed);
 
-    // A report that cannot be created is skipped; the project is still rewritten.
+    // A report that cannot be created ends the step; the project stays as it was.
     project.scale.projectPath = dir.file("missing/exam");
     project.write(qvFile);
+    const std::string before = readFile(qvFile);
     startEdit(qvFile);
-    quitEditing();
+    quitEditingWithError("Unable to write the item report " + dir.file("missing/exam.itm"));
     runEdit();
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
-    EXPECT_FALSE(readProject(qvFile)->scale.analyzed);
+    EXPECT_EQ(readFile(qvFile), before);
 }
 
 TEST_F(EditStep, OpeningFailuresEndTheStepWithoutWriting) {
@@ -702,13 +703,13 @@ TEST_F(EditStep, ItemsWhoseOptionCountsOverrunTheOptionsAreRefused) {
     expectUntouched();
 }
 
-TEST_F(EditStep, ProjectFileGoneBeforeQuitLeavesTheReport) {
+TEST_F(EditStep, ProjectFileGoneBeforeQuitWritesNoReport) {
     startEdit(qvFile);
     ui.beforeForm("NextEdit", [&] { std::filesystem::remove(qvFile); });
     quitEditingWithError("Unable to open file in QVScale::fileput");
     runEdit();
     EXPECT_FALSE(std::filesystem::exists(qvFile));
-    EXPECT_TRUE(std::filesystem::exists(itmFile));
+    EXPECT_FALSE(std::filesystem::exists(itmFile));
     EXPECT_TRUE(strayFiles().empty());
 }
 
@@ -748,10 +749,8 @@ TEST_F(EditStep, RecordsThatCannotBeWrittenLeaveTheProjectAsItWas) {
         }
         EXPECT_EQ(readFile(qvFile), original);
         EXPECT_TRUE(strayFiles().empty());
-        // The report is written first, and shows the edit.
-        Project edited = c.project;
-        edited.items[0].label = "Q1LONGER";
-        EXPECT_EQ(readFile(itmFile), formatItemSummary(edited.scale, edited.items, edited.options));
+        EXPECT_FALSE(std::filesystem::exists(itmFile))
+            << "the report goes in place with the project";
     }
 }
 
