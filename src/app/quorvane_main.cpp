@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "project/state.h"
 
+#include <new>
+
 namespace {
 
 using qvp::ControlKind;
@@ -230,9 +232,18 @@ int QuorvaneMain::progress() {
     return bar != nullptr ? bar->position() : 0;
 }
 
+// A step asks for memory only after checking its counts against its files; what a large but
+// sound project still cannot get ends the step, not the program. Whatever the step was writing
+// is dropped as the unwinding goes.
 void QuorvaneMain::runStep(const StepDriver& step) {
-    if (step)
+    if (!step)
+        return;
+    try {
         step(*this);
+    } catch (const std::bad_alloc&) {
+        setProgress(0);
+        showError("There is not enough memory for this step.");
+    }
 }
 
 void QuorvaneMain::newStep() {

@@ -429,6 +429,34 @@ TEST(Application, ExitAndTheCloseBoxBothEndWithStatusZero) {
     }
 }
 
+// The menu runs the steps it was handed; a step that runs out of memory ends with a message and
+// the program goes on.
+class MainFormWithSteps : public MainFormTest {
+protected:
+    StepDrivers steps() override {
+        StepDrivers drivers;
+        drivers.analyzeStep = [this](StepFrame& frame) {
+            ran.push_back("analyze");
+            frame.setProgress(40);
+        };
+        drivers.scoreStep = [](StepFrame&) { throw std::bad_alloc(); };
+        return drivers;
+    }
+    std::vector<std::string> ran;
+};
+
+TEST_F(MainFormWithSteps, MenuRunsItsStepsAndOutOfMemoryEndsOnlyTheStep) {
+    ui.clickMenu(mainMenu::analyzeItem);
+    ui.clickMenu(mainMenu::scoreItem);
+    ui.expectMessage("Error").expectText("There is not enough memory for this step.");
+    ui.clickMenu(mainMenu::displayItem); // not built into this frame: nothing happens
+    ui.clickMenu(mainMenu::analyzeItem);
+    qvp::runMessageLoop();
+    ui.verifyDone();
+    EXPECT_EQ(ran, (std::vector<std::string>{"analyze", "analyze"}));
+    EXPECT_EQ(main->progress(), 40);
+}
+
 TEST(Application, NoMainFormEndsAtOnceWithStatusMinusOne) {
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope(ui);
