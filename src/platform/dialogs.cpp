@@ -2,6 +2,9 @@
 
 #include "platform/platform.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace qvp {
 
 std::string toString(MessageButtons buttons) {
@@ -56,6 +59,17 @@ bool FileDialog::run(const Form* owner) {
         return false;
     chosenName_ = std::move(*chosen);
     return true;
+}
+
+std::string FileDialog::startFolder(const std::string& proposedName) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path proposedFolder = fs::path(proposedName).parent_path();
+    for (const fs::path& folder : {proposedFolder, fs::path(initialFolder)})
+        if (!folder.empty() && fs::is_directory(folder, error))
+            return folder.string();
+    const char* home = std::getenv("HOME");
+    return home != nullptr && fs::is_directory(home, error) ? std::string(home) : "/";
 }
 
 std::optional<PrinterInfo> PrintDialog::defaultPrinter() const {

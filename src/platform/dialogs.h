@@ -50,6 +50,9 @@ public:
     const std::string& chosenName() const { return chosenName_; }
     // True when the user confirmed a name.
     bool run(const Form* owner = nullptr);
+    // The folder the dialog opens in: that of the proposed name when it exists, else the initial
+    // folder when it exists, else the user's home folder (a new user has no project folder yet).
+    std::string startFolder(const std::string& proposedName) const;
 
 private:
     std::string chosenName_;

@@ -25,6 +25,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
+Point keptInside(const Rect& frame, const Rect& area) {
+    auto along = [](int start, int length, int areaStart, int areaLength) {
+        const int last = areaStart + areaLength - length; // the start that ends at the area's end
+        return std::max(areaStart, std::min(start, last));
+    };
+    return {along(frame.x, frame.width, area.x, area.width),
+            along(frame.y, frame.height, area.y, area.height)};
+}
+
 FontDescription FontDescription::parse(std::string_view description) {
     FontDescription font;
     std::string_view rest = trimmed(description);

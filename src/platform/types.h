@@ -27,6 +27,10 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The place of `frame` moved as little as needed to lie inside `area`; a frame larger than the
+// area keeps its top-left corner in it.
+Point keptInside(const Rect& frame, const Rect& area);
+
 struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -261,6 +262,24 @@ TEST_F(QtForms, FileDialogCancelKeepsTheNameAndOkTakesTheChosenOne) {
     EXPECT_EQ(files.chosenName(), chosen);
 }
 
+// On a new machine the proposed project folder does not exist yet: the dialog opens in the
+// user's home folder, with the proposed file name.
+TEST_F(QtForms, FileDialogWithoutItsFolderOpensAtHome) {
+    qvp::FileDialog files;
+    files.title = "NewFile";
+    files.initialFolder = "/no/such/quorvane";
+    files.setProposedName("/no/such/quorvane/quorvane.dat");
+    later([] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->directory().absolutePath().toStdString(),
+                  std::filesystem::canonical(std::getenv("HOME")).string());
+        EXPECT_EQ(child<QLineEdit>("fileNameEdit")->text().toStdString(), "quorvane.dat");
+        shown->reject();
+    });
+    EXPECT_FALSE(files.run());
+}
+
 const qvp::FormResource& mainResource() {
     using enum qvp::ControlKind;
     static const qvp::FormResource resource{
@@ -302,6 +321,30 @@ public:
 private:
     void paint() override { ++paints; }
 };
+
+// A form placed beside the main window comes up on the screen even when the main window is near
+// the screen's right and bottom edges, as on a small screen.
+TEST_F(QtForms, FormBesideTheMainWindowIsKeptOnTheScreen) {
+    MainSample main;
+    ASSERT_TRUE(main.createModeless());
+    QWidget* window = qt.widgetOf(main);
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.right() - window->frameGeometry().width() / 2,
+                 screen.bottom() - window->frameGeometry().height() / 2);
+    QApplication::processEvents();
+    NextItemForm form;
+    later([&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(screen.contains(shown->frameGeometry()))
+            << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " size "
+            << shown->frameGeometry().width() << "x" << shown->frameGeometry().height() << " in "
+            << screen.width() << "x" << screen.height();
+        qobject_cast<QDialog*>(shown)->done(0);
+    });
+    form.create(&main);
+    main.destroy();
+}
 
 TEST_F(QtForms, MainFormMenuHintsProgressCanvasAndTimer) {
     MainSample main;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 using qvp::MessageResult;
 using qvp::ScriptError;
 
@@ -317,3 +320,43 @@ TEST(Resources, FormWithDuplicateNamesCannotBeCreated) {
 }
 
 } // namespace
+
+TEST(KeptInside, MovesAsLittleAsNeeded) {
+    struct Case {
+        qvp::Rect frame;
+        qvp::Point kept;
+    };
+    const qvp::Rect screen{0, 0, 1280, 900};
+    const Case cases[] = {
+        {{100, 100, 300, 200}, {100, 100}}, // inside: stays
+        {{1327, 40, 300, 200}, {980, 40}},  // right of the screen: back to its edge
+        {{-50, 850, 300, 200}, {0, 700}},   // left and below
+        {{200, -30, 300, 200}, {200, 0}},   // above
+        {{500, 300, 1500, 1000}, {0, 0}},   // larger than the screen: its corner shows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qvp::keptInside(c.frame, screen), c.kept) << c.frame.x << "," << c.frame.y;
+    EXPECT_EQ(qvp::keptInside({1900, 10, 100, 100}, {1280, 0, 640, 480}), (qvp::Point{1820, 10}))
+        << "a second screen to the right";
+}
+
+TEST(FileDialogStartFolder, ProposedFolderThenInitialFolderThenHome) {
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/";
+    const std::string existing = std::filesystem::temp_directory_path().string();
+    struct Case {
+        std::string proposed;
+        std::string initial;
+        std::string opens;
+    };
+    const Case cases[] = {
+        {existing + "/exam.qv", "/no/such/folder", existing},
+        {"/no/such/folder/exam.qv", existing, existing},
+        {"/no/such/folder/exam.qv", "/no/such/folder", home},
+        {"exam.qv", "", home},
+    };
+    for (const Case& c : cases) {
+        qvp::FileDialog dialog;
+        dialog.initialFolder = c.initial;
+        EXPECT_EQ(dialog.startFolder(c.proposed), c.opens) << c.proposed << " " << c.initial;
+    }
+}

@@ -265,21 +265,35 @@ QPoint QtFormPeer::clientOrigin() const {
     return client_->mapToGlobal(QPoint(0, 0));
 }
 
+// A form goes where its resource says, then moves as little as needed to lie on the screen the
+// main window is on: a modal form off the screen would leave the program unusable.
 void QtFormPeer::place(QWidget* parentWindow) {
     const FormResource& resource = form_.resource();
     QRect frame = window_->frameGeometry();
+    QScreen* screen = parentWindow ? parentWindow->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (resource.placement == Placement::AtParentClient && parentWindow) {
         auto* parentClient = parentWindow->findChild<QWidget*>("ClientArea");
         QPoint origin = (parentClient ? parentClient : parentWindow)->mapToGlobal(QPoint(0, 0));
-        window_->move(origin + QPoint(toPixelsX(resource.rect.x), toPixelsY(resource.rect.y)));
-        return;
+        frame.moveTopLeft(origin + QPoint(toPixelsX(resource.rect.x), toPixelsY(resource.rect.y)));
+    } else {
+        frame.moveCenter(parentWindow ? parentWindow->frameGeometry().center()
+                                      : available.center());
     }
-    QRect over = parentWindow ? parentWindow->frameGeometry()
-                 : QGuiApplication::primaryScreen()
-                     ? QGuiApplication::primaryScreen()->availableGeometry()
-                     : QRect(0, 0, 1024, 768);
-    frame.moveCenter(over.center());
-    window_->move(frame.topLeft());
+    // Before the form is shown its frame holds no title bar or border yet; the main window's
+    // tell how large they will be.
+    QMargins decoration;
+    if (parentWindow) {
+        const QRect outer = parentWindow->frameGeometry();
+        const QRect inner = parentWindow->geometry();
+        decoration = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QRect outer = frame.marginsAdded(decoration);
+    const Point kept =
+        keptInside({outer.x(), outer.y(), outer.width(), outer.height()},
+                   {available.x(), available.y(), available.width(), available.height()});
+    window_->move(kept.x, kept.y); // a window moves by its frame
 }
 
 QWidget* QtFormPeer::buildMenus() {

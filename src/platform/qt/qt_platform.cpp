@@ -10,10 +10,12 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 #include <clocale>
 #include <cstdlib>
@@ -212,10 +214,13 @@ std::optional<std::string> QtPlatform::runFileDialog(const FileDialog& dialog,
         filters << filterText(filter);
     if (!filters.isEmpty())
         files.setNameFilters(filters);
-    if (!dialog.initialFolder.empty())
-        files.setDirectory(toQString(dialog.initialFolder));
+    const std::string folder = dialog.startFolder(proposedName);
+    files.setDirectory(toQString(folder));
+    // A name whose folder is not there is proposed by its file name in the folder shown.
     if (!proposedName.empty())
-        files.selectFile(toQString(proposedName));
+        files.selectFile(toQString(std::filesystem::path(proposedName).parent_path() == folder
+                                       ? proposedName
+                                       : std::filesystem::path(proposedName).filename().string()));
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
         return std::nullopt;
     return fromQString(files.selectedFiles().front());
