@@ -1,5 +1,6 @@
 #include "app/program/program_steps.h"
 
+#include "compare/steps/compare_step.h"
 #include "estimation/steps/estimation_steps.h"
 #include "setup/steps/setup_steps.h"
 
@@ -9,5 +10,9 @@ StepDrivers programSteps() {
         .editStep = runEditStep,
         .analyzeStep = runAnalyzeStep,
         .scoreStep = runScoreStep,
+        .displayStep = {},
+        .plotFileStep = {},
+        .compareStep = runCompareStep,
+        .settingsStep = {},
     };
 }

@@ -32,16 +32,6 @@ std::vector<int32_t> optionStarts(const DifGroupRecords& group, std::size_t numI
     return starts;
 }
 
-// The first option of the item coded code, or nullptr.
-const QVOptions* optionCoded(std::span<const QVOptions> itemOptions, char code) {
-    for (const QVOptions& option : itemOptions) {
-        if (option.optionCode == code) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
 void fillProportions(const PointInts& curve, std::vector<float>& proportions) {
     for (std::size_t i = 0; i < proportions.size(); ++i) {
         proportions[i] = static_cast<float>(curve[i]) / 1000.0f;
@@ -73,6 +63,15 @@ DifStatistics::DifStatistics(int32_t groups, std::span<const QVItems> referenceI
                      0.0f);
     difStandardErrors.assign(
         static_cast<std::size_t>(numGroups) * static_cast<std::size_t>(numItems), 0.0f);
+}
+
+const QVOptions* optionCoded(std::span<const QVOptions> itemOptions, char code) {
+    for (const QVOptions& option : itemOptions) {
+        if (option.optionCode == code) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 float findFractionalIndex(int32_t start, float x, std::span<const float> values) {

@@ -55,6 +55,10 @@ struct DifStatistics {
     std::vector<float> difStandardErrors;
 };
 
+// The first of an item's options coded with the response character code, or
+// nullptr: options of two groups are paired by their response character.
+const QVOptions* optionCoded(std::span<const QVOptions> itemOptions, char code);
+
 // The fractional position at which values reaches x by linear inverse
 // interpolation, walking from start: upward when values[start] is below x,
 // downward when above. Beyond either end the end segment is extended. The

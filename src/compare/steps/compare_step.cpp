@@ -1,0 +1,448 @@
+#include "compare/steps/compare_step.h"
+
+#include "app/frame/frame_state.h"
+#include "compare/core/dif_statistics.h"
+#include "compare/core/dif_table.h"
+#include "compare/steps/compare_dialogs.h"
+#include "compare/steps/comparison_plots.h"
+#include "plots/core/axes.h"
+#include "plots/steps/principal_component_dialogs.h"
+#include "project/format.h"
+#include "project/item_options.h"
+#include "project/project_files.h"
+#include "project/staged_files.h"
+#include "project/state.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string groupNumber(int32_t group) {
+    return formatFixed(static_cast<float>(group), 0);
+}
+
+// A message about a project: as the opening sequence words it for the reference group, naming
+// the group for a focal group.
+std::string aboutGroup(int32_t group, const std::string& message) {
+    return group == 0 ? message : "Focal group " + groupNumber(group) + ": " + message;
+}
+
+bool itemOptionsInFile(const std::vector<QVItems>& items, int32_t numOptions) {
+    for (const QVItems& item : items) {
+        for (int32_t k = 0; k < item.numItemOptions; ++k) {
+            const int32_t index = item.itemOptionIndex[static_cast<std::size_t>(k)];
+            if (index < 0 || index >= numOptions) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The characters after the project path's last "/", at most the last groupLabelLength of
+// them, right-aligned in as many blanks.
+std::string labelOfPath(const std::string& projectPath) {
+    const std::size_t slash = projectPath.rfind('/');
+    std::string name = slash == std::string::npos ? projectPath : projectPath.substr(slash + 1);
+    if (name.size() > groupLabelLength) {
+        name.erase(0, name.size() - groupLabelLength);
+    }
+    return std::string(groupLabelLength - name.size(), ' ') + name;
+}
+
+// Opens the project of one group and reads its header record: the reference group first, whose
+// counts every focal group must share. False, with its message shown, when the project cannot
+// be compared; nothing is shown when the user cancels the file dialog.
+class GroupOpener {
+public:
+    explicit GroupOpener(StepFrame& frame) : frame_(frame) {}
+
+    bool open(int32_t group, ComparedGroup& opened, int32_t& itemsPosition) {
+        ProgramState& state = programState();
+        qvp::FileDialog& dialog = frame_.compareFileDialog;
+        dialog.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
+        if (group > 0) {
+            dialog.setProposedName(ProjectFiles(state.projectPath).project);
+        }
+        if (!dialog.run(&frame_.window())) {
+            return false;
+        }
+        const std::string fileName = dialog.chosenName();
+        if (!hasProjectHeader(fileName)) {
+            return refuse(group == 0 ? openMessages::notQvFile
+                                     : "File for focal group " + groupNumber(group) +
+                                           " is not a .qv file");
+        }
+        QVScale& scale = opened.scale;
+        itemsPosition = state.fileHeaderLength + 1;
+        scale.fileget(fileName, itemsPosition);
+        fileName_ = fileName;
+        if (group == 0) {
+            if (setUpBeforeMinimumDate(scale)) {
+                return refuseTooOld();
+            }
+            if (!scale.analyzed) {
+                return refuse(openMessages::referenceNotAnalyzed);
+            }
+        } else {
+            if (!scale.analyzed) {
+                return refuse("Data for focal group " + groupNumber(group) +
+                              " have not been analyzed.");
+            }
+            if (setUpBeforeMinimumDate(scale)) {
+                return refuseTooOld();
+            }
+        }
+        // A project without evaluation points has no curves to compare.
+        if (!scale.countsInRange() || scale.numEvalPoints < 1) {
+            return refuse(aboutGroup(group, openMessages::damagedCounts));
+        }
+        if (group == 0) {
+            state.numSubjects = scale.numSubjects;
+            state.numItems = scale.numItems;
+            state.numEvalPoints = scale.numEvalPoints;
+            state.numOptions = scale.numOptions;
+            state.projectPath = scale.projectPath;
+            state.title1 = scale.title1;
+            state.title2 = scale.title2;
+            return true;
+        }
+        if (scale.numItems != state.numItems) {
+            return refuse("Number of items incompatible for focal group " + groupNumber(group));
+        }
+        if (scale.numEvalPoints != state.numEvalPoints) {
+            return refuse("Number of evaluation points incompatible for focal group " +
+                          groupNumber(group));
+        }
+        return true;
+    }
+
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    bool refuse(const std::string& message) {
+        frame_.showError(message);
+        return false;
+    }
+    bool refuseTooOld() {
+        frame_.showError(openMessages::tooOld);
+        frame_.setProgress(0);
+        return false;
+    }
+
+    StepFrame& frame_;
+    std::string fileName_;
+};
+
+// Reads the item and option records of a group whose header record ends at itemsPosition.
+// False, with the messages shown, when the items refer to options the project does not hold
+// or, for a focal group, differ in type from the reference items.
+bool readGroupRecords(StepFrame& frame, int32_t group, const std::string& fileName,
+                      int32_t itemsPosition, const std::vector<QVItems>& referenceItems,
+                      ComparedGroup& opened) {
+    int32_t position = itemsPosition;
+    opened.items.resize(static_cast<std::size_t>(opened.scale.numItems));
+    for (QVItems& item : opened.items) {
+        item.fileget(fileName, position);
+    }
+    if (!itemOptionsInFile(opened.items, opened.scale.numOptions)) {
+        frame.showError(aboutGroup(group, openMessages::damagedItems));
+        return false;
+    }
+    if (group > 0) {
+        bool compatible = true;
+        for (std::size_t j = 0; j < opened.items.size(); ++j) {
+            if (opened.items[j].itemType != referenceItems[j].itemType) {
+                frame.showError("Item type incompatible for item " +
+                                groupNumber(static_cast<int32_t>(j) + 1));
+                compatible = false;
+            }
+        }
+        if (!compatible) {
+            return false;
+        }
+    }
+    opened.options.resize(static_cast<std::size_t>(opened.scale.numOptions));
+    for (QVOptions& option : opened.options) {
+        option.fileget(fileName, position);
+    }
+    opened.optionStarts = itemOptionStarts(opened.items, opened.options.size());
+    return true;
+}
+
+// The plots of the step, chosen from the list of comparisons until Quit.
+class ComparisonPlots {
+public:
+    ComparisonPlots(StepFrame& frame, const Comparison& comparison)
+        : frame_(frame), comparison_(comparison), screen_(frame.window().windowCanvas()) {}
+
+    void run() {
+        ProgramState& state = programState();
+        frame_.removeBanner();
+        frame_.attachDefaultPrinter();
+        screen_.setPen({qvp::black, 1, false});
+        screen_.setFont(state.screenPageSpec.getFont());
+        if (qvp::PrinterCanvas* printer = frameState().printerCanvas.get()) {
+            printer->setPen({qvp::black, 2, false});
+            printer->setFont(state.printerPageSpec.getFont());
+        }
+        setDisplayVariable(1);
+        int32_t scoreVariable = 1;
+        setupTraitAxis(scoreVariable, reference(), comparison_.numEvalPoints, scoreAxis_);
+        frame_.form<NewCompItemOp>().itemCount = comparison_.numItems();
+        state.comparePlotType = 0;
+        state.printAllPlots = false;
+
+        NextComp& list = frame_.form<NextComp>();
+        for (;;) {
+            list.create(&frame_.window());
+            state.comparePlotType = list.selection;
+            switch (list.selection) {
+            case 0:
+                showOptions();
+                break;
+            case 1:
+                showItems();
+                break;
+            case 2:
+                showDensities();
+                break;
+            case 3:
+                showScores();
+                break;
+            case 4:
+                state.printAllPlots = !state.printAllPlots;
+                break;
+            case NextComp::quitSelection:
+                clearWindow();
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    const QVScale& reference() const { return comparison_.groups.front().scale; }
+
+    void setDisplayVariable(int32_t request) {
+        displayVariable_ = request;
+        setupTraitAxis(displayVariable_, reference(), comparison_.numEvalPoints, axis_);
+    }
+
+    void clearWindow() {
+        const qvp::Size client = frame_.window().clientSize();
+        screen_.fillBackground({0, 0, client.width, client.height});
+        frame_.copyWindowToOffscreen();
+        frame_.window().repaintNow();
+    }
+
+    // One plot on the screen: drawn on the cleared window, then kept in the off-screen copy.
+    void show(const std::function<void(qvp::Canvas&, const pagespec&, PlotMedium)>& draw) {
+        clearWindow();
+        draw(screen_, programState().screenPageSpec, PlotMedium::screen);
+        frame_.copyWindowToOffscreen();
+    }
+
+    // The same plot on a page of its own, when a printer is attached.
+    void print(const std::function<void(qvp::Canvas&, const pagespec&, PlotMedium)>& draw) {
+        qvp::PrinterCanvas* printer = frameState().printerCanvas.get();
+        if (printer == nullptr || !printer->isAttached()) {
+            return;
+        }
+        printer->startDocument();
+        printer->startPage();
+        draw(*printer, programState().printerPageSpec, PlotMedium::printer);
+        printer->endPage();
+        printer->endDocument();
+    }
+
+    // After a navigation dialog: the plot printed when asked for, and the display variable
+    // it requested.
+    void
+    afterNavigation(bool& printRequested, int32_t displayVariableRequest,
+                    const std::function<void(qvp::Canvas&, const pagespec&, PlotMedium)>& draw) {
+        ProgramState& state = programState();
+        state.printThisPlot = printRequested;
+        if (printRequested || state.printAllPlots) {
+            print(draw);
+        }
+        printRequested = false;
+        if (displayVariableRequest != displayVariable_) {
+            setDisplayVariable(displayVariableRequest);
+        }
+    }
+
+    void showOptions() {
+        const int32_t numItems = comparison_.numItems();
+        if (numItems == 0) {
+            return;
+        }
+        NewCompItemOp& dialog = frame_.form<NewCompItemOp>();
+        int32_t item = 0;
+        int32_t option = 0;
+        for (;;) {
+            const auto draw = [this, item, option](qvp::Canvas& canvas, const pagespec& layout,
+                                                   PlotMedium medium) {
+                drawOptionComparison(canvas, layout, medium, comparison_, axis_, displayVariable_,
+                                     item, option);
+            };
+            show(draw);
+            dialog.itemText = groupNumber(item + 1);
+            dialog.optionText = groupNumber(option + 1);
+            dialog.itemIndex = item;
+            dialog.optionIndex = option;
+            dialog.itemCount = numItems;
+            dialog.itemOptionCount = comparison_.referenceOptionCount(item);
+            dialog.previousItemOptionCount =
+                comparison_.referenceOptionCount(item > 0 ? item - 1 : numItems - 1);
+            dialog.displayVariableRequest = displayVariable_;
+            dialog.printRequested = false;
+            dialog.create(&frame_.window());
+            afterNavigation(dialog.printRequested, dialog.displayVariableRequest, draw);
+            item = dialog.itemIndex;
+            option = dialog.optionIndex;
+            if (item < 0) {
+                return;
+            }
+            if (option < 0 || option >= comparison_.referenceOptionCount(item)) {
+                frame_.showError("Option number incorrect, 1 being used.");
+                option = 0;
+            }
+        }
+    }
+
+    void showItems() {
+        const int32_t numItems = comparison_.numItems();
+        if (numItems == 0) {
+            return;
+        }
+        NewCompItem& dialog = frame_.form<NewCompItem>();
+        int32_t item = 0;
+        for (;;) {
+            const auto draw = [this, item](qvp::Canvas& canvas, const pagespec& layout,
+                                           PlotMedium medium) {
+                drawItemComparison(canvas, layout, medium, comparison_, axis_, displayVariable_,
+                                   item);
+            };
+            show(draw);
+            dialog.itemIndex = item;
+            dialog.itemCount = numItems;
+            dialog.displayVariableRequest = displayVariable_;
+            dialog.printRequested = false;
+            dialog.create(&frame_.window());
+            afterNavigation(dialog.printRequested, dialog.displayVariableRequest, draw);
+            item = dialog.itemIndex;
+            if (item < 0) {
+                return;
+            }
+        }
+    }
+
+    void showDensities() {
+        const auto draw = [this](qvp::Canvas& canvas, const pagespec& layout, PlotMedium medium) {
+            drawDensityComparison(canvas, layout, medium, comparison_, axis_);
+        };
+        show(draw);
+        if (programState().printAllPlots) {
+            print(draw);
+        }
+    }
+
+    // Every pair of groups, with a pause between two plots.
+    void showScores() {
+        const int32_t numGroups = comparison_.numGroups();
+        for (int32_t group = 1; group < numGroups; ++group) {
+            for (int32_t against = 0; against < group; ++against) {
+                const auto draw = [this, group, against](qvp::Canvas& canvas,
+                                                         const pagespec& layout,
+                                                         PlotMedium medium) {
+                    drawScoreComparison(canvas, layout, medium, comparison_, scoreAxis_, group,
+                                        against);
+                };
+                show(draw);
+                if (programState().printAllPlots) {
+                    print(draw);
+                }
+                const bool lastPair = group == numGroups - 1 && against == group - 1;
+                if (!lastPair) {
+                    frame_.form<NextPC>().create(&frame_.window());
+                }
+            }
+        }
+    }
+
+    StepFrame& frame_;
+    const Comparison& comparison_;
+    qvp::Canvas& screen_;
+    int32_t displayVariable_ = 1;
+    TraitAxis axis_;
+    TraitAxis scoreAxis_;
+};
+
+} // namespace
+
+void runCompareStep(StepFrame& frame) {
+    ProgramState& state = programState();
+    NumCompFiles& countForm = frame.form<NumCompFiles>();
+    countForm.fileCountText = "2";
+    countForm.create(&frame.window());
+    const int32_t numGroups = countForm.groupCount();
+    if (const auto message = groupCountError(numGroups, state.maxCompareFiles)) {
+        frame.showError(*message);
+        return;
+    }
+
+    Comparison comparison;
+    comparison.groups.resize(static_cast<std::size_t>(numGroups));
+    std::vector<std::string> fileNames(comparison.groups.size());
+    std::vector<int32_t> itemPositions(comparison.groups.size());
+    GroupOpener opener(frame);
+    for (int32_t g = 0; g < numGroups; ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        if (!opener.open(g, comparison.groups[k], itemPositions[k])) {
+            return;
+        }
+        fileNames[k] = opener.fileName();
+    }
+    for (int32_t g = 0; g < numGroups; ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        if (!readGroupRecords(frame, g, fileNames[k], itemPositions[k],
+                              comparison.groups.front().items, comparison.groups[k])) {
+            return;
+        }
+    }
+
+    CompLabel& labelForm = frame.form<CompLabel>();
+    labelForm.labels.clear();
+    for (const ComparedGroup& group : comparison.groups) {
+        labelForm.labels.push_back(labelOfPath(group.scale.projectPath));
+    }
+    labelForm.create(&frame.window());
+    for (std::size_t k = 0; k < comparison.groups.size(); ++k) {
+        comparison.groups[k].label = k < labelForm.labels.size() ? labelForm.labels[k] : "";
+    }
+
+    std::vector<DifGroupRecords> records;
+    for (const ComparedGroup& group : comparison.groups) {
+        records.push_back({group.scale, group.items, group.options});
+    }
+    comparison.numEvalPoints = state.numEvalPoints;
+    comparison.statistics = computeDifStatistics(records, comparison.numEvalPoints);
+
+    const bool written =
+        writeWholeFile(ProjectFiles(state.projectPath).difTable, [&](std::ostream& out) {
+            writeDifTable(out, state.title1, state.title2, comparison.groups.front().items,
+                          comparison.statistics);
+            return true;
+        });
+    if (!written) {
+        frame.showError("Unable to open CMPfile");
+        return;
+    }
+
+    ComparisonPlots(frame, comparison).run();
+}
