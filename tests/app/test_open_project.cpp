@@ -15,8 +15,7 @@ using qvp::MessageButtons;
 using qvp::MessageIcon;
 using qvp::MessageResult;
 
-const Step allSteps[] = {Step::edit,    Step::analyze,  Step::score,
-                         Step::display, Step::plotFile, Step::compare};
+const Step allSteps[] = {Step::edit, Step::analyze, Step::score, Step::display, Step::plotFile};
 
 const char* stepName(Step step) {
     switch (step) {
@@ -29,11 +28,9 @@ const char* stepName(Step step) {
     case Step::display:
         return "Display";
     case Step::plotFile:
-        return "Plot file";
-    case Step::compare:
         break;
     }
-    return "Compare";
+    return "Plot file";
 }
 
 const char* dialogTitle(Step step) {
@@ -45,11 +42,9 @@ const char* dialogTitle(Step step) {
         return "ScoreFile";
     case Step::display:
     case Step::plotFile:
-        return "DispFile";
-    case Step::compare:
         break;
     }
-    return "Files to Compare";
+    return "DispFile";
 }
 
 bool readsRecordsTested(Step step) {
@@ -175,7 +170,7 @@ TEST_F(OpenProject, LoadsTheRecordsAndCopiesEachStepsValues) {
         state.omitChars = "*";
         const std::string proposed = defaultProjectPath() + ".qv";
         ui.expectFileDialog(dialogTitle(step))
-            .expectProposedName(step == Step::compare ? "" : proposed)
+            .expectProposedName(proposed)
             .expectFilters({{"Quorvane98 .qv files (*.qv)", "*.qv"}})
             .choose(qvFile);
         std::optional<OpenedProject> opened = open(step);
@@ -183,17 +178,12 @@ TEST_F(OpenProject, LoadsTheRecordsAndCopiesEachStepsValues) {
 
         EXPECT_EQ(opened->fileName, qvFile);
         EXPECT_EQ(opened->scale.title1, "exam1 data");
-        if (step == Step::compare) {
-            EXPECT_TRUE(opened->items.empty());
-            EXPECT_TRUE(opened->options.empty());
-        } else {
-            ASSERT_EQ(opened->items.size(), 2u);
-            ASSERT_EQ(opened->options.size(), 5u);
-            EXPECT_EQ(opened->items[1].itemType, 'S');
-            EXPECT_EQ(opened->items[1].itemOptionIndex[1], 4);
-            EXPECT_EQ(opened->options[4].optionCode, 'E');
-            EXPECT_EQ(opened->options[4].frequency, 5);
-        }
+        ASSERT_EQ(opened->items.size(), 2u);
+        ASSERT_EQ(opened->options.size(), 5u);
+        EXPECT_EQ(opened->items[1].itemType, 'S');
+        EXPECT_EQ(opened->items[1].itemOptionIndex[1], 4);
+        EXPECT_EQ(opened->options[4].optionCode, 'E');
+        EXPECT_EQ(opened->options[4].frequency, 5);
 
         EXPECT_EQ(state.numSubjects, 10);
         EXPECT_EQ(state.numItems, 2);
@@ -216,10 +206,7 @@ TEST_F(OpenProject, MissingFileOffersRetryAndCancelEndsTheStep) {
         SCOPED_TRACE(stepName(step));
         main->setProgress(40);
         ui.expectFileDialog(dialogTitle(step)).choose(missing);
-        if (step == Step::compare)
-            expectError("File is not a .qv file");
-        else
-            expectOpenFailure(missing, MessageResult::Cancel);
+        expectOpenFailure(missing, MessageResult::Cancel);
         EXPECT_FALSE(open(step).has_value());
         EXPECT_EQ(main->progress(), step == Step::analyze ? 0 : 40)
             << "Analyze clears the progress bar when it ends";
@@ -231,8 +218,6 @@ TEST_F(OpenProject, RetryAsksForAnotherFileUntilOneOpens) {
     Fixture(project).write(qvFile);
     const std::string missing = dir.file("missing.qv");
     for (Step step : allSteps) {
-        if (step == Step::compare)
-            continue;
         SCOPED_TRACE(stepName(step));
         ui.expectFileDialog(dialogTitle(step)).choose(missing);
         expectOpenFailure(missing, MessageResult::Retry);
@@ -260,13 +245,7 @@ TEST_F(OpenProject, CancelInTheFileDialogOpensTheProposedName) {
         SCOPED_TRACE(stepName(step));
         programState().projectPath = project;
         ui.expectFileDialog(dialogTitle(step)).cancel();
-        if (step == Step::compare) {
-            // Its first use proposes no name.
-            expectError("File is not a .qv file");
-            EXPECT_FALSE(open(step).has_value());
-        } else {
-            EXPECT_TRUE(open(step).has_value());
-        }
+        EXPECT_TRUE(open(step).has_value());
     }
 }
 
@@ -349,9 +328,7 @@ TEST_F(OpenProject, UnanalysedProjectIsRefusedByTheStepsThatNeedResults) {
             expectOpens(step, qvFile);
             continue;
         }
-        expectEndsWith(step, qvFile,
-                       step == Step::compare ? "Data for reference group have not been analyzed."
-                                             : "Data in this file have not been analyzed.");
+        expectEndsWith(step, qvFile, "Data in this file have not been analyzed.");
     }
 }
 
@@ -366,7 +343,7 @@ TEST_F(OpenProject, StepThatEndsEarlyLeavesTheProgramStateAsItWas) {
     EXPECT_EQ(programState().projectPath, "/elsewhere/p");
 }
 
-TEST_F(OpenProject, TruncatedRecordsEndEveryStepThatReadsThem) {
+TEST_F(OpenProject, TruncatedRecordsEndEveryStep) {
     Fixture fixture(project);
     fixture.write(qvFile);
     std::vector<char> bytes = readBytes(qvFile);
@@ -379,15 +356,9 @@ TEST_F(OpenProject, TruncatedRecordsEndEveryStepThatReadsThem) {
                std::vector<char>(bytes.begin(), bytes.begin() + itemsStart - 20));
     for (Step step : allSteps) {
         expectEndsWith(step, dir.file("header.qv"), "Unable to open file in QVScale::fileget");
-        if (step != Step::compare) {
-            expectEndsWith(step, dir.file("items.qv"),
-                           "Unable to open inpfile in QVItems::fileget");
-            expectEndsWith(step, dir.file("options.qv"),
-                           "Unable to open inpfile in QVOptions::fileget");
-        } else {
-            expectOpens(step, dir.file("items.qv"));
-            expectOpens(step, dir.file("options.qv"));
-        }
+        expectEndsWith(step, dir.file("items.qv"), "Unable to open inpfile in QVItems::fileget");
+        expectEndsWith(step, dir.file("options.qv"),
+                       "Unable to open inpfile in QVOptions::fileget");
     }
 }
 
@@ -437,12 +408,8 @@ TEST_F(OpenProject, ItemWhoseOptionsLieOutsideTheOptionRecordsEndsTheStep) {
         Fixture fixture(project);
         c.damage(fixture);
         fixture.write(qvFile);
-        for (Step step : allSteps) {
-            if (step == Step::compare)
-                expectOpens(step, qvFile);
-            else
-                expectEndsWith(step, qvFile, openMessages::damagedItems);
-        }
+        for (Step step : allSteps)
+            expectEndsWith(step, qvFile, openMessages::damagedItems);
     }
 }
 
@@ -462,12 +429,8 @@ TEST_F(OpenProject, ValuesNoStepCanComputeWithEndTheStep) {
         Fixture fixture(project);
         c.damage(fixture);
         fixture.write(qvFile);
-        for (Step step : allSteps) {
-            if (step == Step::compare)
-                expectOpens(step, qvFile);
-            else
-                expectEndsWith(step, qvFile, openMessages::damagedValues);
-        }
+        for (Step step : allSteps)
+            expectEndsWith(step, qvFile, openMessages::damagedValues);
     }
     Fixture fixture(project);
     fixture.options[1].optionCurve[51] = 5000; // beyond the project's points: never read

@@ -15,12 +15,9 @@ namespace {
 
 struct StepParameters {
     qvp::FileDialog StepFrame::*dialog = nullptr;
-    bool testsOpen = true;
     const char* analysedMessage = nullptr; // nullptr: the step does not look at the flag
     bool copiesTitles = true;
     bool copiesOptionCount = true;
-    bool readsRecords = true;
-    bool proposesName = true;
     bool clearsProgressOnEnd = false;
 };
 
@@ -38,11 +35,6 @@ const StepParameters& parametersOf(OpenProjectStep step) {
     static const StepParameters plotFile{.dialog = &StepFrame::dispFileDialog,
                                          .analysedMessage = notAnalyzed,
                                          .copiesOptionCount = false};
-    static const StepParameters compare{.dialog = &StepFrame::compareFileDialog,
-                                        .testsOpen = false,
-                                        .analysedMessage = referenceNotAnalyzed,
-                                        .readsRecords = false,
-                                        .proposesName = false};
     switch (step) {
     case OpenProjectStep::edit:
         return edit;
@@ -53,11 +45,9 @@ const StepParameters& parametersOf(OpenProjectStep step) {
     case OpenProjectStep::display:
         return display;
     case OpenProjectStep::plotFile:
-        return plotFile;
-    case OpenProjectStep::compare:
         break;
     }
-    return compare;
+    return plotFile;
 }
 
 // A folder is not a project file, although the system lets it be opened for reading. A file
@@ -183,21 +173,18 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
 
     qvp::FileDialog& dialog = this->*parameters.dialog;
     dialog.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
-    if (parameters.proposesName)
-        dialog.setProposedName(ProjectFiles(state.projectPath).project);
+    dialog.setProposedName(ProjectFiles(state.projectPath).project);
     dialog.run(&window());
     std::string fileName = dialog.chosenName();
 
-    if (parameters.testsOpen) {
-        while (!canOpen(fileName)) {
-            inputErrorBox.text = unableToOpen + fileName;
-            inputErrorBox.caption = "Input file error";
-            inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
-            if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
-                return endStep("");
-            newFileDialog.run(&window());
-            fileName = newFileDialog.chosenName();
-        }
+    while (!canOpen(fileName)) {
+        inputErrorBox.text = unableToOpen + fileName;
+        inputErrorBox.caption = "Input file error";
+        inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
+        if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
+            return endStep("");
+        newFileDialog.run(&window());
+        fileName = newFileDialog.chosenName();
     }
 
     if (!hasProjectHeader(fileName))
@@ -220,8 +207,6 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         return endStep(damagedCounts);
 
     copyIntoState(scale, parameters, state);
-    if (!parameters.readsRecords)
-        return project;
     if (const std::string message =
             readProjectRecords(fileName, position, scale, project.items, project.options);
         !message.empty())

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-// The steps that begin by opening an existing project; each has its own file dialog, open
-// mode, checks and copies into the program-wide state.
-enum class OpenProjectStep { edit, analyze, score, display, plotFile, compare };
+// The steps that begin by opening an existing project; each has its own file dialog, checks
+// and copies into the program-wide state.
+enum class OpenProjectStep { edit, analyze, score, display, plotFile };
 
-// A project as the opening sequence leaves it. Compare reads the item and option records of
-// every group itself, so for it `items` and `options` stay empty.
+// A project as the opening sequence leaves it.
 struct OpenedProject {
     std::string fileName; // the .qv file that was opened
     QVScale scale;
@@ -18,7 +17,7 @@ struct OpenedProject {
     std::vector<QVOptions> options;
 };
 
-// The checks of the sequence, for the Compare step's focal groups.
+// The checks of the sequence, for the Compare step, which opens every group itself.
 // Whether the file begins with the project file header text.
 bool hasProjectHeader(const std::string& fileName);
 // Reads the header record at position, after the header text, and moves position past it;

@@ -30,18 +30,6 @@ std::string aboutGroup(int32_t group, const std::string& message) {
     return group == 0 ? message : "Focal group " + groupNumber(group) + ": " + message;
 }
 
-bool itemOptionsInFile(const std::vector<QVItems>& items, int32_t numOptions) {
-    for (const QVItems& item : items) {
-        for (int32_t k = 0; k < item.numItemOptions; ++k) {
-            const int32_t index = item.itemOptionIndex[static_cast<std::size_t>(k)];
-            if (index < 0 || index >= numOptions) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The characters after the project path's last "/", at most the last groupLabelLength of
 // them, right-aligned in as many blanks.
 std::string labelOfPath(const std::string& projectPath) {
@@ -78,8 +66,11 @@ public:
         }
         QVScale& scale = opened.scale;
         itemsPosition = state.fileHeaderLength + 1;
-        scale.fileget(fileName, itemsPosition);
         fileName_ = fileName;
+        if (const std::string message = readHeaderRecord(fileName, itemsPosition, scale);
+            !message.empty()) {
+            return refuse(aboutGroup(group, message));
+        }
         if (group == 0) {
             if (setUpBeforeMinimumDate(scale)) {
                 return refuseTooOld();
@@ -97,7 +88,7 @@ public:
             }
         }
         // A project without evaluation points has no curves to compare.
-        if (!scale.countsInRange() || scale.numEvalPoints < 1) {
+        if (!countsAgree(scale) || scale.numEvalPoints < 1) {
             return refuse(aboutGroup(group, openMessages::damagedCounts));
         }
         if (group == 0) {
@@ -138,18 +129,15 @@ private:
 };
 
 // Reads the item and option records of a group whose header record ends at itemsPosition.
-// False, with the messages shown, when the items refer to options the project does not hold
-// or, for a focal group, differ in type from the reference items.
+// False, with the messages shown, when the records are damaged or, for a focal group, its items
+// differ in type from the reference items.
 bool readGroupRecords(StepFrame& frame, int32_t group, const std::string& fileName,
                       int32_t itemsPosition, const std::vector<QVItems>& referenceItems,
                       ComparedGroup& opened) {
-    int32_t position = itemsPosition;
-    opened.items.resize(static_cast<std::size_t>(opened.scale.numItems));
-    for (QVItems& item : opened.items) {
-        item.fileget(fileName, position);
-    }
-    if (!itemOptionsInFile(opened.items, opened.scale.numOptions)) {
-        frame.showError(aboutGroup(group, openMessages::damagedItems));
+    if (const std::string message =
+            readProjectRecords(fileName, itemsPosition, opened.scale, opened.items, opened.options);
+        !message.empty()) {
+        frame.showError(aboutGroup(group, message));
         return false;
     }
     if (group > 0) {
@@ -164,10 +152,6 @@ bool readGroupRecords(StepFrame& frame, int32_t group, const std::string& fileNa
         if (!compatible) {
             return false;
         }
-    }
-    opened.options.resize(static_cast<std::size_t>(opened.scale.numOptions));
-    for (QVOptions& option : opened.options) {
-        option.fileget(fileName, position);
     }
     opened.optionStarts = itemOptionStarts(opened.items, opened.options.size());
     return true;

@@ -604,8 +604,6 @@ TEST_F(EditStep, EditedProjectIsRefusedByTheStepsThatNeedAnAnalysis) {
         {OpenProjectStep::score, "ScoreFile", "Data in this file have not been analyzed."},
         {OpenProjectStep::display, "DispFile", "Data in this file have not been analyzed."},
         {OpenProjectStep::plotFile, "DispFile", "Data in this file have not been analyzed."},
-        {OpenProjectStep::compare, "Files to Compare",
-         "Data for reference group have not been analyzed."},
     };
     for (const Refusal& refusal : refusals) {
         ui.expectFileDialog(refusal.dialog).choose(qvFile);
