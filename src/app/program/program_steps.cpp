@@ -1,6 +1,8 @@
 #include "app/program/program_steps.h"
 
 #include "estimation/steps/estimation_steps.h"
+#include "plots/steps/plot_file_step.h"
+#include "plots/steps/settings_step.h"
 #include "setup/steps/setup_steps.h"
 
 StepDrivers programSteps() {
@@ -9,5 +11,9 @@ StepDrivers programSteps() {
         .editStep = runEditStep,
         .analyzeStep = runAnalyzeStep,
         .scoreStep = runScoreStep,
+        .displayStep = {},
+        .plotFileStep = runPlotFileStep,
+        .compareStep = {},
+        .settingsStep = runSettingsStep,
     };
 }
