@@ -193,6 +193,19 @@ bool itemOptionsLieInArray(std::span<const QVItems> items, std::size_t numOption
     return true;
 }
 
+std::size_t plotFilePagesSizeHint(std::span<const QVItems> items, std::size_t numEvalPoints) {
+    // A point line holds two numbers of at most 13 characters; an error bar line counts as two.
+    constexpr std::size_t pointLine = 28;
+    // Everything of a graph but its points: axes, ticks, labels.
+    constexpr std::size_t graphFrame = 1536;
+    std::size_t pointLines = graphsPerPage;
+    for (const QVItems& item : items) {
+        pointLines += static_cast<std::size_t>(std::max(item.numItemOptions, 0)) + 3;
+    }
+    const std::size_t graphs = 2 * items.size() + graphsPerPage + 2 * items.size() / 6 + 3;
+    return pointLines * numEvalPoints * pointLine + graphs * graphFrame;
+}
+
 void writePlotFilePages(const QVScale& scale, std::span<const QVItems> items,
                         std::span<const QVOptions> options, int32_t displayVariable,
                         const TraitAxis& axis, const pagespec& layout, std::ostream& out) {

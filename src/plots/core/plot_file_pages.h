@@ -18,6 +18,10 @@
 // from its first itemOptionIndex entry, lie in an option array of this size.
 bool itemOptionsLieInArray(std::span<const QVItems> items, std::size_t numOptions);
 
+// Room enough, as a rule, for the pages of these items over this many points: for reserving
+// the buffer that the pages are written to.
+std::size_t plotFilePagesSizeHint(std::span<const QVItems> items, std::size_t numEvalPoints);
+
 // Writes every page for the display variable whose horizontal axis is axis,
 // over the evaluation points of axis.xValues, with the page layout of the
 // plot-file settings. The records must pass itemOptionsLieInArray.

@@ -7,6 +7,8 @@
 #include "project/staged_files.h"
 #include "project/state.h"
 
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace {
@@ -54,9 +56,15 @@ void runPlotFileStep(StepFrame& frame) {
 
     const std::string fileName = ProjectFiles(scale.projectPath).plotCommands;
     const pagespec& layout = programState().postScriptPageSpec;
+    // The pages are built in one buffer of about their size and go out in one write.
+    std::string reserved;
+    reserved.reserve(plotFilePagesSizeHint(project->items, axis.xValues.size()));
+    std::ostringstream pages(std::move(reserved));
+    writePlotFilePages(scale, project->items, project->options, displayVariable, axis, layout,
+                       pages);
+    const std::string text = std::move(pages).str();
     const bool written = writeWholeFile(fileName, [&](std::ostream& out) {
-        writePlotFilePages(scale, project->items, project->options, displayVariable, axis, layout,
-                           out);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return true;
     });
     if (!written) {
