@@ -60,19 +60,16 @@ int decimalExponent(double magnitude) {
     return exponent;
 }
 
-// The characters of a whole number of exactly `count` digits, the first in the low byte.
+// The characters of a whole number of exactly `count` digits, the first in the low byte: the
+// eight digits of the number with its leading zeros, less as many of those as lie before it.
 uint64_t digitWord(uint32_t digits, int count) {
-    uint64_t word = 0;
-    int unfilled = count;
-    while (unfilled >= 2) {
-        unfilled -= 2;
-        word |= static_cast<uint64_t>(digitPairs[digits % 100]) << (8 * unfilled);
-        digits /= 100;
-    }
-    if (unfilled == 1) {
-        word |= static_cast<uint64_t>('0' + digits);
-    }
-    return word;
+    const uint32_t high = digits / 10000;
+    const uint32_t low = digits % 10000;
+    const uint64_t eight = static_cast<uint64_t>(digitPairs[high / 100]) |
+                           static_cast<uint64_t>(digitPairs[high % 100]) << 16 |
+                           static_cast<uint64_t>(digitPairs[low / 100]) << 32 |
+                           static_cast<uint64_t>(digitPairs[low % 100]) << 48;
+    return eight >> (8 * (mostQuickDigits - count));
 }
 
 void store(char* out, uint64_t word) {

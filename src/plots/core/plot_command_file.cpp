@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,33 +20,37 @@ constexpr int tickPrecision = 4;
 
 // A block built in memory and appended to the caller's stream in one write.
 // Numbers take the general format of the "C" locale, so the block reads the
-// same whatever locale the program or the stream is in.
+// same whatever locale the program or the stream is in. Characters are
+// written straight into the room kept after the used part.
 class CommandBlock {
 public:
-    void text(std::string_view words) { buffer.append(words); }
+    void text(std::string_view words) {
+        std::memcpy(room(words.size()), words.data(), words.size());
+        used += words.size();
+    }
     void line(std::string_view words) {
-        buffer.append(words);
+        text(words);
         endLine();
     }
-    void endLine() { buffer.push_back('\n'); }
+    void character(char c) {
+        *room(1) = c;
+        ++used;
+    }
+    void endLine() { character('\n'); }
 
     void integer(int32_t value) {
-        std::array<char, 16> digits{};
-        const auto end = std::to_chars(digits.begin(), digits.end(), value).ptr;
-        buffer.append(digits.begin(), end);
+        char* const at = room(16);
+        used += static_cast<std::size_t>(std::to_chars(at, at + 16, value).ptr - at);
     }
 
-    // Formatted in place: the characters are not copied again until the block is.
     void number(double value, int precision) {
-        const std::size_t start = buffer.size();
-        buffer.resize(start + generalNumberRoom);
-        buffer.resize(start + formatGeneral(value, precision, buffer.data() + start));
+        used += formatGeneral(value, precision, room(generalNumberRoom));
     }
 
     // "x y" on a line of its own, x already written out, y at full precision.
     void point(std::string_view x, double y) {
         text(x);
-        buffer.push_back(' ');
+        character(' ');
         number(y, fullPrecision);
         endLine();
     }
@@ -53,7 +58,7 @@ public:
     // "x y" on a line of its own, at full precision.
     void point(double x, double y) {
         number(x, fullPrecision);
-        buffer.push_back(' ');
+        character(' ');
         number(y, fullPrecision);
         endLine();
     }
@@ -64,14 +69,30 @@ public:
         line("\"");
     }
 
-    void reserve(std::size_t size) { buffer.reserve(size); }
-
-    void appendTo(std::ostream& out) const {
-        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    void reserve(std::size_t size) {
+        if (size > buffer.size()) {
+            buffer.resize(size);
+        }
     }
 
+    void appendTo(std::ostream& out) const {
+        out.write(buffer.data(), static_cast<std::streamsize>(used));
+    }
+
+    // The view of the characters written so far.
+    std::string_view written() const { return {buffer.data(), used}; }
+
 private:
-    std::string buffer;
+    // At least size characters of room after the used part.
+    char* room(std::size_t size) {
+        if (used + size > buffer.size()) {
+            buffer.resize(std::max(2 * buffer.size(), used + size));
+        }
+        return buffer.data() + used;
+    }
+
+    std::vector<char> buffer;
+    std::size_t used = 0;
 };
 
 // Maps an axis's tick range onto the two units of the graph area that start
@@ -110,24 +131,21 @@ public:
             const float position = x(value);
             positions_.push_back(position);
             if (std::isfinite(position)) {
-                const std::size_t start = texts_.size();
-                texts_.resize(start + generalNumberRoom);
-                texts_.resize(start +
-                              formatGeneral(position, fullPrecision, texts_.data() + start));
+                texts_.number(position, fullPrecision);
             }
-            ends_.push_back(texts_.size());
+            ends_.push_back(texts_.written().size());
         }
     }
 
     float position(std::size_t j) const { return positions_[j]; }
     std::string_view text(std::size_t j) const {
         const std::size_t start = j == 0 ? 0 : ends_[j - 1];
-        return std::string_view(texts_).substr(start, ends_[j] - start);
+        return texts_.written().substr(start, ends_[j] - start);
     }
 
 private:
     std::vector<float> positions_;
-    std::string texts_;
+    CommandBlock texts_;
     std::vector<std::size_t> ends_;
 };
 
