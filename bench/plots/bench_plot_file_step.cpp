@@ -56,6 +56,8 @@ void BM_PlotFileStep(benchmark::State& state) {
     qvp::runMessageLoop();
     if (!ui.done()) {
         state.SkipWithError("the analysis did not answer its script");
+        destroyMainForm();
+        releaseFrameState();
         return;
     }
 
