@@ -97,6 +97,13 @@ bool RecordDecoder::readRaw(uint8_t* out, std::size_t count) {
     if (isShort) {
         return false;
     }
+    // Most values lie whole in the buffer: the project's records are read value by value.
+    if (buffer.size() - bufferPos >= count) {
+        std::memcpy(out, buffer.data() + bufferPos, count);
+        bufferPos += count;
+        offset += static_cast<int64_t>(count);
+        return true;
+    }
     std::size_t done = 0;
     while (done < count) {
         if (bufferPos == buffer.size() && !fillBuffer()) {

@@ -2,6 +2,8 @@
 
 #include "compare/steps/compare_step.h"
 #include "estimation/steps/estimation_steps.h"
+#include "plots/steps/plot_file_step.h"
+#include "plots/steps/settings_step.h"
 #include "setup/steps/setup_steps.h"
 
 StepDrivers programSteps() {
@@ -11,8 +13,8 @@ StepDrivers programSteps() {
         .analyzeStep = runAnalyzeStep,
         .scoreStep = runScoreStep,
         .displayStep = {},
-        .plotFileStep = {},
+        .plotFileStep = runPlotFileStep,
         .compareStep = runCompareStep,
-        .settingsStep = {},
+        .settingsStep = runSettingsStep,
     };
 }

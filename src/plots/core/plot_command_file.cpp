@@ -1,10 +1,15 @@
 #include "plots/core/plot_command_file.h"
 
+#include "plots/core/general_number.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,40 +19,46 @@ constexpr int fullPrecision = 6;
 constexpr int tickPrecision = 4;
 
 // A block built in memory and appended to the caller's stream in one write.
-// std::to_chars writes the general format of the "C" locale, so the block
-// reads the same whatever locale the program or the stream is in.
+// Numbers take the general format of the "C" locale, so the block reads the
+// same whatever locale the program or the stream is in. Characters are
+// written straight into the room kept after the used part.
 class CommandBlock {
 public:
-    void text(std::string_view words) { buffer.append(words); }
+    void text(std::string_view words) {
+        std::memcpy(room(words.size()), words.data(), words.size());
+        used += words.size();
+    }
     void line(std::string_view words) {
-        buffer.append(words);
+        text(words);
         endLine();
     }
-    void endLine() { buffer.push_back('\n'); }
+    void character(char c) {
+        *room(1) = c;
+        ++used;
+    }
+    void endLine() { character('\n'); }
 
     void integer(int32_t value) {
-        std::array<char, 16> digits{};
-        const auto end = std::to_chars(digits.begin(), digits.end(), value).ptr;
-        buffer.append(digits.begin(), end);
+        char* const at = room(16);
+        used += static_cast<std::size_t>(std::to_chars(at, at + 16, value).ptr - at);
     }
 
-    // Right-aligned in a field of at least width characters.
-    void number(double value, int precision, std::size_t width = 0) {
-        std::array<char, 32> digits{};
-        const auto end = std::to_chars(digits.begin(), digits.end(), value,
-                                       std::chars_format::general, precision)
-                             .ptr;
-        const auto length = static_cast<std::size_t>(end - digits.begin());
-        if (length < width) {
-            buffer.append(width - length, ' ');
-        }
-        buffer.append(digits.begin(), end);
+    void number(double value, int precision) {
+        used += formatGeneral(value, precision, room(generalNumberRoom));
+    }
+
+    // "x y" on a line of its own, x already written out, y at full precision.
+    void point(std::string_view x, double y) {
+        text(x);
+        character(' ');
+        number(y, fullPrecision);
+        endLine();
     }
 
     // "x y" on a line of its own, at full precision.
     void point(double x, double y) {
         number(x, fullPrecision);
-        buffer.push_back(' ');
+        character(' ');
         number(y, fullPrecision);
         endLine();
     }
@@ -58,12 +69,30 @@ public:
         line("\"");
     }
 
-    void appendTo(std::ostream& out) const {
-        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    void reserve(std::size_t size) {
+        if (size > buffer.size()) {
+            buffer.resize(size);
+        }
     }
 
+    void appendTo(std::ostream& out) const {
+        out.write(buffer.data(), static_cast<std::streamsize>(used));
+    }
+
+    // The view of the characters written so far.
+    std::string_view written() const { return {buffer.data(), used}; }
+
 private:
-    std::string buffer;
+    // At least size characters of room after the used part.
+    char* room(std::size_t size) {
+        if (used + size > buffer.size()) {
+            buffer.resize(std::max(2 * buffer.size(), used + size));
+        }
+        return buffer.data() + used;
+    }
+
+    std::vector<char> buffer;
+    std::size_t used = 0;
 };
 
 // Maps an axis's tick range onto the two units of the graph area that start
@@ -89,6 +118,36 @@ AxisMap axisMap(const PlotGraphAxis& axis) {
 bool isFinite(float x, float y) {
     return std::isfinite(x) && std::isfinite(y);
 }
+
+// The x position of every evaluation point with its text at full precision, written out once
+// for all the curves, labels and error bars of a graph.
+class PointPositions {
+public:
+    PointPositions(std::span<const float> xValues, const AxisMap& x) {
+        positions_.reserve(xValues.size());
+        ends_.reserve(xValues.size());
+        texts_.reserve(xValues.size() * 8);
+        for (const float value : xValues) {
+            const float position = x(value);
+            positions_.push_back(position);
+            if (std::isfinite(position)) {
+                texts_.number(position, fullPrecision);
+            }
+            ends_.push_back(texts_.written().size());
+        }
+    }
+
+    float position(std::size_t j) const { return positions_[j]; }
+    std::string_view text(std::size_t j) const {
+        const std::size_t start = j == 0 ? 0 : ends_[j - 1];
+        return texts_.written().substr(start, ends_[j] - start);
+    }
+
+private:
+    std::vector<float> positions_;
+    CommandBlock texts_;
+    std::vector<std::size_t> ends_;
+};
 
 void writeAxisLabel(std::string_view keyword, std::string_view label, CommandBlock& block) {
     block.text(keyword);
@@ -123,7 +182,7 @@ void writeReferenceLines(std::span<const float, 5> referenceMarks, const AxisMap
     block.line(";");
 }
 
-void writeCurves(const PlotGraphCurves& curves, const AxisMap& x, const AxisMap& y,
+void writeCurves(const PlotGraphCurves& curves, const PointPositions& x, const AxisMap& y,
                  CommandBlock& block) {
     const std::size_t points = curves.xValues.size();
     const std::array<std::size_t, 3> labelPoints{0, points / 2, points - 1};
@@ -133,28 +192,26 @@ void writeCurves(const PlotGraphCurves& curves, const AxisMap& x, const AxisMap&
                                                                   : "SetDash 0 3;");
         block.line("PolyLine");
         for (std::size_t j = 0; j < points; ++j) {
-            const float px = x(curves.xValues[j]);
             const float py = y(curve[j]);
-            if (isFinite(px, py)) {
-                block.point(px, py);
+            if (isFinite(x.position(j), py)) {
+                block.point(x.text(j), py);
             }
         }
         block.line(";");
         if (curves.count > 1) {
             const std::string_view label = curves.labels.substr(static_cast<std::size_t>(k), 1);
             for (const std::size_t j : labelPoints) {
-                const float px = x(curves.xValues[j]);
                 const float py = y(curve[j]);
-                if (isFinite(px, py)) {
+                if (isFinite(x.position(j), py)) {
                     block.quotedLabel(label);
-                    block.point(px, py);
+                    block.point(x.text(j), py);
                 }
             }
         }
     }
 }
 
-void writeErrorBars(const QVItems& item, const PlotGraphCurves& curves, const AxisMap& x,
+void writeErrorBars(const QVItems& item, const PlotGraphCurves& curves, const PointPositions& x,
                     const AxisMap& y, std::span<const float> yTicks, CommandBlock& block) {
     block.line("SetDash 0;");
     const float bottom = yTicks.front();
@@ -169,14 +226,16 @@ void writeErrorBars(const QVItems& item, const PlotGraphCurves& curves, const Ax
         if (high > top) {
             high = top;
         }
-        const float px = x(curves.xValues[j]);
         const float lowY = y(low);
         const float highY = y(high);
-        if (!isFinite(px, lowY) || !std::isfinite(highY)) {
+        if (!isFinite(x.position(j), lowY) || !std::isfinite(highY)) {
             continue;
         }
+        // The first x right-aligned in six characters.
+        const std::string_view px = x.text(j);
         block.text("Line ");
-        block.number(px, fullPrecision, 6);
+        block.text(std::string_view("      ").substr(std::min<std::size_t>(px.size(), 6)));
+        block.text(px);
         block.text(" ");
         block.number(lowY, fullPrecision);
         block.text(" ");
@@ -234,6 +293,10 @@ void writePlotGraph(std::string_view caption, int32_t index, std::span<const QVI
     const AxisMap x = axisMap(xAxis);
     const AxisMap y = axisMap(yAxis);
     CommandBlock block;
+    // Room for the point lines of the curves and the bars, and for the frame around them.
+    const auto pointLines =
+        curves.xValues.size() * (static_cast<std::size_t>(std::max(curves.count, 0)) + 2);
+    block.reserve(pointLines * 28 + 2048);
     block.line("BeginGraph");
     block.text("LowerLeftCorner ");
     block.integer(3 * column);
@@ -267,9 +330,11 @@ void writePlotGraph(std::string_view caption, int32_t index, std::span<const QVI
     writeTickLines("CoordinatesX", xAxis, x, block);
     writeTickLines("CoordinatesY", yAxis, y, block);
     block.line("SetFont 10 Helvetica-Narrow");
-    writeCurves(curves, x, y, block);
+    const PointPositions positions(curves.xValues, x);
+    writeCurves(curves, positions, y, block);
     if (errorBars) {
-        writeErrorBars(items[static_cast<std::size_t>(index)], curves, x, y, yAxis.ticks, block);
+        writeErrorBars(items[static_cast<std::size_t>(index)], curves, positions, y, yAxis.ticks,
+                       block);
     }
     block.line("EndGraph");
     block.appendTo(out);
