@@ -1,6 +1,7 @@
 #include "app/program/program_steps.h"
 
 #include "estimation/steps/estimation_steps.h"
+#include "plots/steps/display_step.h"
 #include "setup/steps/setup_steps.h"
 
 StepDrivers programSteps() {
@@ -9,5 +10,6 @@ StepDrivers programSteps() {
         .editStep = runEditStep,
         .analyzeStep = runAnalyzeStep,
         .scoreStep = runScoreStep,
+        .displayStep = runDisplayStep,
     };
 }
