@@ -1,5 +1,6 @@
 #include "plots/core/display_plots.h"
 
+#include "project/format.h"
 #include "project/limits.h"
 
 #include <algorithm>
@@ -248,6 +249,17 @@ std::vector<double> logLikelihoods(const PlotRecords& records,
     return likelihood;
 }
 
+// Whether the ticks' labels with that many decimals still differ from one tick to the next.
+bool labelsDiffer(const AxisTicks& ticks, int32_t decimals) {
+    for (int32_t k = 1; k < ticks.count; ++k) {
+        if (formatFixed(ticks.values[at(k - 1)], decimals) ==
+            formatFixed(ticks.values[at(k)], decimals)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t DisplayPlotValues::curveCount() const {
@@ -403,9 +415,10 @@ DisplayPlotValues credibilityPlot(const PlotRecords& records, std::span<const ch
         plot.limitPoints = {lower, upper};
     }
 
+    // Below 1 the ticks can do with one decimal fewer, as long as no two labels read alike.
     plot.y = niceAxisTicks(0.0f, highest);
-    if (highest < 1.0f) {
-        plot.y.decimals = std::max(plot.y.decimals - 1, 0);
+    if (highest < 1.0f && plot.y.decimals > 0 && labelsDiffer(plot.y, plot.y.decimals - 1)) {
+        --plot.y.decimals;
     }
     if (displayVariable == scoreVariable) {
         float score = 0.0f;

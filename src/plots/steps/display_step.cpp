@@ -7,12 +7,12 @@
 #include "plots/drawing/plot_marks.h"
 #include "plots/steps/display_dialogs.h"
 #include "plots/steps/plot_window.h"
-#include "project/format.h"
 #include "project/project_files.h"
 #include "project/state.h"
 
 #include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -147,7 +147,7 @@ void DisplayStep::browse(int32_t count, Navigation& form, int32_t Navigation::*i
         const ShownPlot plot = plotOf(current);
         show(plot);
         window_.keep();
-        form.*text = formatFixed(static_cast<float>(current + 1), 0);
+        form.*text = std::to_string(current + 1);
         form.*index = current;
         form.displayVariableRequest = displayVariable_;
         form.printRequested = false;

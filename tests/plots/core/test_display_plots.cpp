@@ -256,7 +256,18 @@ TEST_F(DisplayPlots, CredibilityWithoutMatchingResponsesIsTheStandardNormalShape
     EXPECT_EQ(plot.limitPoints, (std::vector<int32_t>{0, 4}));
     EXPECT_FALSE(plot.observedScore) << "drawn on the score only";
     EXPECT_EQ(plot.y.values[0], 0.0f);
-    EXPECT_EQ(plot.y.decimals, 0) << "one decimal fewer than the ticks' 1";
+    EXPECT_EQ(plot.y.values[1], 0.1f);
+    EXPECT_EQ(plot.y.decimals, 1) << "with none, every label would read 0";
+
+    // Over ten times the width the curve is ten times lower: steps of 0.01, whose labels the
+    // tick routine gives three decimals, read as well with two.
+    TraitAxis wide = axisFor(0);
+    for (float& x : wide.xValues) {
+        x *= 10.0f;
+    }
+    const DisplayPlotValues low = credibilityPlot(records(), responses, wide, 0);
+    EXPECT_FLOAT_EQ(low.y.values[1], 0.01f);
+    EXPECT_EQ(low.y.decimals, 2);
 }
 
 TEST_F(DisplayPlots, CredibilityOfMatchedResponsesAndTheObservedScore) {
