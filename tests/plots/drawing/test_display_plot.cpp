@@ -201,4 +201,55 @@ TEST_F(DisplayPlotDrawing, NoSizeAndNoHeightStillPlaceEveryMark) {
     }
 }
 
+// A damaged project can hold values that are not numbers anywhere: every plot of it is still
+// drawn, with no point and no label made from such a value.
+TEST(DamagedRecords, ValuesThatAreNotNumbersDrawDefinedPictures) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    QVScale scale;
+    scale.numEvalPoints = 5;
+    for (auto* vector : {&scale.traitValues, &scale.scoreValues, &scale.arcLengthValues,
+                         &scale.expectedScoreCurve, &scale.scoreVarianceCurve, &scale.traitDensity,
+                         &scale.scoreDensity, &scale.arcLengthDensity}) {
+        std::fill(vector->begin(), vector->end(), nan);
+    }
+    scale.traitValues[4] = inf;
+    std::fill(scale.testInformation.begin(), scale.testInformation.end(), -inf);
+    scale.scoreReferenceValues.fill(inf);
+    std::vector<QVItems> items(1);
+    items[0].numItemOptions = 2;
+    items[0].itemType = 'S';
+    items[0].itemOptionIndex = {0, 1};
+    items[0].expectedItemScore.fill(nan);
+    std::vector<QVOptions> options(2);
+    options[0].weight = nan;
+    options[1].weight = inf;
+    options[0].optionCode = 'A';
+    const PlotRecords records{scale, items, options};
+    const std::vector<char> responses{'A'};
+
+    for (int32_t variable = 0; variable <= 3; ++variable) {
+        TraitAxis axis;
+        int32_t shown = variable;
+        setupTraitAxis(shown, scale, 5, axis);
+        std::vector<DisplayPlotValues> plots{optionPlot(records, 0, axis, variable),
+                                             itemPlot(records, 0, axis, variable),
+                                             credibilityPlot(records, responses, axis, variable)};
+        for (int32_t kind = 2; kind <= 8; ++kind) {
+            plots.push_back(testPlot(static_cast<TestPlot>(kind), scale, axis, variable));
+        }
+        for (const DisplayPlotValues& plot : plots) {
+            qvp::RecordingCanvas screen({640, 480});
+            drawDisplayPlot(screen, pagespec(), {"", "", " Item ", 0}, axis, plot);
+            qvp::RecordingCanvas paper({5100, 6600});
+            drawPrintedDisplayPlot(paper, pagespec(), {"", "", " Item ", 0}, axis, plot);
+            for (const qvp::Recording* recording : {&screen.recording(), &paper.recording()}) {
+                for (const auto& op : recording->texts()) {
+                    EXPECT_EQ(op.text.find("nan"), std::string::npos) << op.text;
+                    EXPECT_EQ(op.text.find("inf"), std::string::npos) << op.text;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
