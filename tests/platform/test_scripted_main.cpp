@@ -143,9 +143,10 @@ TEST(ScriptedMainForm, PaintsCopyTheWindowOffscreenFirstAndBackLater) {
     const auto& ops = ui.windowRecording("MainSample").ops();
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[1].kind, qvp::DrawOp::Kind::Copy);
-    ASSERT_EQ(ops[1].source->size(), 2u); // the first copy, then the line
-    EXPECT_EQ((*ops[1].source)[1].kind, qvp::DrawOp::Kind::Copy);
-    EXPECT_EQ((*ops[1].source)[1].source->back().kind, qvp::DrawOp::Kind::Line);
+    // The second copy covers the first, which no longer shows.
+    ASSERT_EQ(ops[1].source->size(), 1u);
+    EXPECT_EQ((*ops[1].source)[0].kind, qvp::DrawOp::Kind::Copy);
+    EXPECT_EQ((*ops[1].source)[0].source->back().kind, qvp::DrawOp::Kind::Line);
 }
 
 TEST(Application, StartRunEndAndTheExitStatus) {
@@ -227,6 +228,41 @@ TEST(RecordingCanvases, PrinterDrawsOnlyWhenAttachedAndInsideAPage) {
     EXPECT_EQ(recording.page(0)[1].pen.width, 2);
     EXPECT_TRUE(recording.texts().empty());
     EXPECT_EQ(recording.ops().front().kind, qvp::DrawOp::Kind::Attach);
+}
+
+// A window that shows plot after plot, each cleared, copied off-screen and repainted from
+// there, as a step's plots are: every copy keeps what shows in its area, one plot's worth,
+// however many plots came before it.
+TEST(RecordingCanvases, ACopyKeepsOnlyWhatShowsSinceTheLastCoveringFillOrCopy) {
+    qvp::RecordingCanvas window({100, 80});
+    qvp::RecordingCanvas offscreen({100, 80});
+    const qvp::Rect area{0, 0, 100, 80};
+    for (int plot = 0; plot < 50; ++plot) {
+        window.fillBackground({0, 0, 110, 90});
+        offscreen.copyFrom(window, area);
+        window.copyFrom(offscreen, area);
+        for (int segment = 0; segment < 10; ++segment)
+            window.drawLine({segment, plot}, {segment + 1, plot});
+        offscreen.copyFrom(window, area);
+    }
+    const auto copies = offscreen.recording().ops(qvp::DrawOp::Kind::Copy);
+    ASSERT_EQ(copies.size(), 100u);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        ASSERT_NE(copies[i].source, nullptr);
+        EXPECT_EQ(copies[i].source->size(), i % 2 == 0 ? 1u : 11u) << "copy " << i;
+    }
+    EXPECT_TRUE(qvp::describePicture(*copies.back().source)
+                    .starts_with("copy (0,0) 100x80 from a canvas of 100x80:\n"
+                                 "  copy (0,0) 100x80 from a canvas of 100x80:\n"
+                                 "    fill (0,0) 110x90\n"
+                                 "line (0,49)-(1,49) rgb(0,0,0) width 1 solid\n"));
+    EXPECT_TRUE(qvp::drawsAnything(*copies.back().source));
+    EXPECT_FALSE(qvp::drawsAnything(*copies[copies.size() - 2].source));
+
+    // A fill that leaves part of the area uncovered hides nothing.
+    window.fillBackground({0, 0, 50, 80});
+    offscreen.copyFrom(window, area);
+    EXPECT_EQ(offscreen.recording().ops().back().source->size(), 12u);
 }
 
 TEST(RecordingCanvases, RenderedToAPngForAPersonToLookAt) {

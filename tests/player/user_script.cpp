@@ -3,10 +3,40 @@
 #include "app/quorvane_main.h"
 
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// Writes each picture the window shows when it is copied to the off-screen picture (those
+// that draw anything) and each printed document as a text file of its drawing calls,
+// window-001.txt, ... and printer-001.txt, ... in the folder.
+qvp::ScriptedPlatform::PictureWatcher pictureWriter(const std::string& folder) {
+    struct Counts {
+        int window = 0;
+        int printer = 0;
+    };
+    auto counts = std::make_shared<Counts>();
+    return [folder, counts](qvp::ScriptedPlatform::Picture picture,
+                            const std::vector<qvp::DrawOp>& ops) {
+        const bool printed = picture == qvp::ScriptedPlatform::Picture::printedDocument;
+        if (!printed && !qvp::drawsAnything(ops))
+            return;
+        int& count = printed ? counts->printer : counts->window;
+        char name[32];
+        std::snprintf(name, sizeof name, "%s-%03d.txt", printed ? "printer" : "window", ++count);
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/" + name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << qvp::describePicture(ops);
+        if (!out)
+            throw std::runtime_error("cannot write the picture file " + path);
+    };
+}
 
 struct Token {
     std::string text;
@@ -174,6 +204,8 @@ private:
             ui_.closeMainForm();
         } else if (command == "printer") {
             ui_.setDefaultPrinter(qvp::PrinterInfo{word("printer name")});
+        } else if (command == "pictures") {
+            ui_.watchPictures(pictureWriter(word("folder")));
         } else if (command == "file") {
             fileEntry();
             return;

@@ -2,6 +2,7 @@
 
 #include "compare/steps/compare_step.h"
 #include "estimation/steps/estimation_steps.h"
+#include "plots/steps/display_step.h"
 #include "plots/steps/plot_file_step.h"
 #include "plots/steps/settings_step.h"
 #include "setup/steps/setup_steps.h"
@@ -12,7 +13,7 @@ StepDrivers programSteps() {
         .editStep = runEditStep,
         .analyzeStep = runAnalyzeStep,
         .scoreStep = runScoreStep,
-        .displayStep = {},
+        .displayStep = runDisplayStep,
         .plotFileStep = runPlotFileStep,
         .compareStep = runCompareStep,
         .settingsStep = runSettingsStep,

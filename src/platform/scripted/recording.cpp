@@ -19,11 +19,31 @@ std::string describeRect(const Rect& rect) {
     return out.str();
 }
 
+bool covers(const Rect& outer, const Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           static_cast<long long>(outer.x) + outer.width >=
+               static_cast<long long>(inner.x) + inner.width &&
+           static_cast<long long>(outer.y) + outer.height >=
+               static_cast<long long>(inner.y) + inner.height;
+}
+
+// The ops that still show in the area: from the last fill or copy that covered it.
+std::vector<DrawOp> showing(const std::vector<DrawOp>& ops, const Rect& area) {
+    auto first = ops.end();
+    while (first != ops.begin()) {
+        --first;
+        if ((first->kind == DrawOp::Kind::Fill || first->kind == DrawOp::Kind::Copy) &&
+            covers(first->rect, area))
+            break;
+    }
+    return {first, ops.end()};
+}
+
 DrawOp copyOp(const Canvas& source, const Rect& area) {
     const Recording& from = recordingOf(source);
     DrawOp op{.kind = DrawOp::Kind::Copy};
     op.rect = area;
-    op.source = std::make_shared<const std::vector<DrawOp>>(from.ops());
+    op.source = std::make_shared<const std::vector<DrawOp>>(showing(from.ops(), area));
     op.sourceSize = from.size();
     return op;
 }
@@ -72,6 +92,46 @@ std::string describe(const DrawOp& op) {
         break;
     }
     return out.str();
+}
+
+namespace {
+
+void describeInto(const std::vector<DrawOp>& ops, const std::string& indent, std::string& text) {
+    for (const auto& op : ops) {
+        if (op.kind == DrawOp::Kind::Copy) {
+            text += indent + "copy " + describeRect(op.rect) + " from a canvas of " +
+                    std::to_string(op.sourceSize.width) + "x" +
+                    std::to_string(op.sourceSize.height) + ":\n";
+            if (op.source)
+                describeInto(*op.source, indent + "  ", text);
+        } else {
+            text += indent + describe(op) + "\n";
+        }
+    }
+}
+
+} // namespace
+
+std::string describePicture(const std::vector<DrawOp>& ops) {
+    std::string text;
+    describeInto(ops, "", text);
+    return text;
+}
+
+bool drawsAnything(const std::vector<DrawOp>& ops) {
+    for (const auto& op : ops) {
+        if (op.kind == DrawOp::Kind::Line || op.kind == DrawOp::Kind::Text)
+            return true;
+        if (op.kind == DrawOp::Kind::Copy && op.source && drawsAnything(*op.source))
+            return true;
+    }
+    return false;
+}
+
+void Recording::add(DrawOp op) {
+    ops_.push_back(std::move(op));
+    if (observer_)
+        observer_(ops_.back());
 }
 
 std::vector<DrawOp> Recording::ops(DrawOp::Kind kind) const {

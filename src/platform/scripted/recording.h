@@ -2,6 +2,7 @@
 
 #include "platform/canvas.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +30,18 @@ struct DrawOp {
     Point to{};         // Line
     std::string text{}; // Text; the printer name for Attach
     Rect rect{};        // Fill, Copy
-    // Copy: what the source held at the time of the copy.
+    // Copy: what the source showed in the copied area at the time of the copy: its ops from
+    // the last one that covered the area (a fill or a copy) on, as the ops before it no longer
+    // show there. So a copy keeps one picture, however many were drawn before it.
     std::shared_ptr<const std::vector<DrawOp>> source{};
     Size sourceSize{};
 };
 
 std::string describe(const DrawOp& op);
+// The ops one a line, the source of each copy after it, indented by two blanks a level.
+std::string describePicture(const std::vector<DrawOp>& ops);
+// Whether any op draws a line or a text, in the sources of copies too.
+bool drawsAnything(const std::vector<DrawOp>& ops);
 
 // What a recording canvas has been asked to draw, in order.
 class Recording {
@@ -51,7 +58,11 @@ public:
     void clear() { ops_.clear(); }
     std::string describe() const; // one op a line
 
-    void add(DrawOp op) { ops_.push_back(std::move(op)); }
+    void add(DrawOp op);
+    // Told of every op recorded, after it is recorded.
+    void setObserver(std::function<void(const DrawOp&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // The drawing calls of a canvas. With keep false the pen and font in force still change
     // but nothing is recorded, as on a printer outside its document.
@@ -68,6 +79,7 @@ public:
 private:
     Size size_;
     std::vector<DrawOp> ops_;
+    std::function<void(const DrawOp&)> observer_;
 };
 
 class RecordingCanvas : public Canvas {

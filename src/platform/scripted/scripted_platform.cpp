@@ -711,12 +711,28 @@ std::optional<PrinterInfo> ScriptedPlatform::defaultPrinter() {
 
 std::unique_ptr<Canvas> ScriptedPlatform::createBitmapCanvas(Size size) {
     auto canvas = std::make_unique<RecordingCanvas>(size);
+    canvas->recording().setObserver([this](const DrawOp& op) {
+        if (pictureWatcher_ && op.kind == DrawOp::Kind::Copy && op.source)
+            pictureWatcher_(Picture::offscreenCopy, *op.source);
+    });
     bitmaps_.push_back(canvas->shared());
     return canvas;
 }
 
 std::unique_ptr<PrinterCanvas> ScriptedPlatform::createPrinterCanvas() {
     auto canvas = std::make_unique<RecordingPrinterCanvas>();
+    const Recording& recording = canvas->recording();
+    canvas->recording().setObserver([this, &recording](const DrawOp& op) {
+        if (!pictureWatcher_ || op.kind != DrawOp::Kind::EndDocument)
+            return;
+        const std::vector<DrawOp>& ops = recording.ops();
+        auto start = ops.end();
+        while (start != ops.begin() && (start - 1)->kind != DrawOp::Kind::StartDocument)
+            --start;
+        if (start != ops.begin())
+            --start;
+        pictureWatcher_(Picture::printedDocument, std::vector<DrawOp>(start, ops.end()));
+    });
     printers_.push_back(canvas->shared());
     return canvas;
 }

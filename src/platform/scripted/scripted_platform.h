@@ -5,6 +5,7 @@
 #include "platform/scripted/recording.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -182,6 +183,13 @@ public:
 
     void setDefaultPrinter(std::optional<PrinterInfo> printer) { defaultPrinter_ = printer; }
 
+    // What the program shows and prints, told as it happens: each copy into an off-screen
+    // picture with the ops it copied (what the window showed), and each document a printer
+    // received, from its start to its end.
+    enum class Picture { offscreenCopy, printedDocument };
+    using PictureWatcher = std::function<void(Picture, const std::vector<DrawOp>&)>;
+    void watchPictures(PictureWatcher watcher) { pictureWatcher_ = std::move(watcher); }
+
     // ---- What happened.
     const std::vector<std::string>& transcript() const { return transcript_; }
     std::string transcriptText() const;
@@ -244,6 +252,7 @@ private:
     std::vector<std::shared_ptr<const Recording>> bitmaps_;
     std::vector<RunningTimer> timers_;
     std::optional<PrinterInfo> defaultPrinter_;
+    PictureWatcher pictureWatcher_;
     bool quitRequested_ = false;
 };
 

@@ -83,10 +83,10 @@ void drawHeading(qvp::Canvas& canvas, const pagespec& layout, const PlotHeading&
     canvas.setFont(layout.getFont());
     canvas.drawText(at(x0 - 10.0 * h, y0 - 20.0 * h), heading.title1);
     canvas.drawText(at(x0 - 10.0 * h, y0 - 15.0 * h), heading.title2);
+    // Written exactly: the formatter's nudge would show subject 1000000 as 1000001.
     if (heading.index >= 0) {
-        const float number = static_cast<float>(static_cast<int64_t>(heading.index) + 1);
         canvas.drawText(at(static_cast<double>(x0) + layout.getPlotWidth() / 3, y0 - 10.0 * h),
-                        heading.caption + formatFixed(number, 0));
+                        heading.caption + std::to_string(static_cast<int64_t>(heading.index) + 1));
     }
 }
 

@@ -395,8 +395,8 @@ TEST(CurvePrincipalComponents, AgreesWithTheEigensolverOnAnalysedProjects) {
         SCOPED_TRACE(std::to_string(c.layout.numItems) + " items, " +
                      std::to_string(c.numEvalPoints) + " points");
         const TestFolder folder;
-        const AnalysedProject project =
-            analysedFixtureProject(folder.root, "exam", c.layout, c.numEvalPoints);
+        const AnalysedProject project = buildAnalysedProject(
+            folder.root, "exam", {.data = c.layout, .numEvalPoints = c.numEvalPoints});
         expectAgreesWithTheEigensolver(project.items, project.options, c.numEvalPoints,
                                        c.numComponents);
     }

@@ -275,6 +275,7 @@ TEST_F(PlotDrawing, HeadingCaptionOnlyForAnIndex) {
         {-7, {"Title one", "Title two"}},
         {0, {"Title one", "Title two", " Item 1"}},
         {49, {"Title one", "Title two", " Item 50"}},
+        {999999, {"Title one", "Title two", " Item 1000000"}},
     };
     for (const Case& c : cases) {
         qvp::RecordingCanvas canvas({640, 480});

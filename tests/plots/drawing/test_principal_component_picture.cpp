@@ -19,8 +19,8 @@ namespace {
 // build/tests/plots/pictures for a person to look at.
 TEST(PrincipalComponentPicture, AnalysedProjectForAPersonToLookAt) {
     const TestFolder folder;
-    const AnalysedProject project = analysedFixtureProject(
-        folder.root, "exam", {.numSubjects = 1000, .numItems = 30, .numLabelChars = 4}, 51);
+    const AnalysedProject project = buildAnalysedProject(
+        folder.root, "exam", {.data = {.numSubjects = 1000, .numItems = 30, .numLabelChars = 4}});
     const int32_t n = project.scale.numEvalPoints;
     const CurvePrincipalComponents components =
         computeCurvePrincipalComponents(2, project.items, project.options, n);
