@@ -6,6 +6,7 @@
 #include "plots/drawing/display_plot.h"
 #include "plots/drawing/plot_marks.h"
 #include "plots/steps/display_dialogs.h"
+#include "plots/steps/principal_component_display.h"
 #include "plots/steps/plot_window.h"
 #include "project/project_files.h"
 #include "project/state.h"
@@ -22,6 +23,7 @@ constexpr int32_t options = 0;
 constexpr int32_t items = 1;
 constexpr int32_t firstTestPlot = 2;
 constexpr int32_t lastTestPlot = 8;
+constexpr int32_t principalComponents = 9;
 constexpr int32_t credibility = 10;
 constexpr int32_t displayVariable = 11;
 constexpr int32_t togglePrint = 12;
@@ -114,6 +116,9 @@ void DisplayStep::run() {
             browseItems(choice);
         } else if (choice >= entry::firstTestPlot && choice <= entry::lastTestPlot) {
             showTestPlot(static_cast<TestPlot>(choice));
+        } else if (choice == entry::principalComponents) {
+            showPrincipalComponents(frame_, project_.scale, project_.items, project_.options,
+                                    axis_.xValues);
         } else if (choice == entry::credibility) {
             browseSubjects();
         } else if (choice == entry::displayVariable) {

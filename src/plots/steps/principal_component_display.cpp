@@ -1,26 +1,14 @@
 #include "plots/steps/principal_component_display.h"
 
-#include "app/frame/frame_state.h"
 #include "plots/core/principal_components.h"
 #include "plots/drawing/principal_component_plot.h"
 #include "plots/steps/principal_component_dialogs.h"
+#include "plots/steps/plot_window.h"
 #include "project/number_text.h"
 #include "project/state.h"
 
 #include <string>
 
-namespace {
-
-// The window shows an empty picture while a plot is drawn, as before every
-// Display plot.
-void clearPlotWindow(StepFrame& frame, qvp::Canvas& screen) {
-    const qvp::Size outer = frame.window().outerSize();
-    screen.fillBackground({0, 0, outer.width, outer.height});
-    frame.copyWindowToOffscreen();
-    frame.window().repaintNow();
-}
-
-} // namespace
 
 void showPrincipalComponents(StepFrame& frame, const QVScale& scale, std::span<const QVItems> items,
                              std::span<const QVOptions> options, std::span<const float> xValues) {
@@ -47,17 +35,17 @@ void showPrincipalComponents(StepFrame& frame, const QVScale& scale, std::span<c
     eigenvalues.eigenLines = formatEigenvalueLines(components.eigenvalues);
     eigenvalues.create(&frame.window());
 
-    qvp::Canvas& screen = *frameState().screenCanvas;
+    PlotWindow window(frame);
     const pagespec& layout = programState().screenPageSpec;
     PrincipalComponentPlot plot{scale.title1, scale.title2, 0,       0,
                                 xValues,      items,        options, components.scores};
     for (int32_t up = 1; up < numComponents; ++up) {
         for (int32_t across = 0; across < up; ++across) {
-            clearPlotWindow(frame, screen);
+            window.clear();
             plot.xComponent = across;
             plot.yComponent = up;
-            drawPrincipalComponentPlot(screen, layout, plot);
-            frame.copyWindowToOffscreen();
+            drawPrincipalComponentPlot(window.canvas(), layout, plot);
+            window.keep();
             const bool last = up == numComponents - 1 && across == up - 1;
             if (!last) {
                 pauseBeforeNextPlot(frame);
