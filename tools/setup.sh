@@ -4,7 +4,7 @@
 set -euo pipefail
 
 QUORVANE_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev libeigen3-dev xvfb xauth fonts-dejavu-core)
+    libbenchmark-dev libeigen3-dev xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev)
 
 missing=()
 for pkg in "${QUORVANE_PACKAGES[@]}"; do

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,18 +18,22 @@
 
 // A folder of the process's own under /tmp, made on first use and removed at exit.
 inline const std::string& fuzzFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/qvfuzzXXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no folder for the fuzz target");
-        std::atexit([] {
+    struct Folder {
+        Folder() {
+            char pattern[] = "/tmp/qvfuzzXXXXXX";
+            const char* made = ::mkdtemp(pattern);
+            if (made == nullptr)
+                throw std::runtime_error("no folder for the fuzz target");
+            path = made;
+        }
+        ~Folder() {
             std::error_code ignored;
-            std::filesystem::remove_all(fuzzFolder(), ignored);
-        });
-        return std::string(made);
-    }();
-    return folder;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline void writeFuzzFile(const std::string& fileName, std::string_view bytes) {
