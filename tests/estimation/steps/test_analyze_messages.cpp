@@ -329,6 +329,20 @@ TEST_F(AnalyzeEnds, RewriteThatFailsPartWayKeepsTheProject) {
     }
 }
 
+// A project its owner made read-only opens and is analysed; the failure comes at the rewrite,
+// and nothing is put in place.
+TEST_F(AnalyzeEnds, ProjectThatCannotBeWrittenFailsAtTheWrite) {
+    const UnwritableFile readOnly(qv());
+    if (!readOnly.made())
+        GTEST_SKIP() << "this system lets every file be written";
+    openAnalyze();
+    options().click("cb_OK");
+    expectError("Unable to open file in QVScale::fileput");
+    run();
+    expectProjectUnchanged();
+    expectNoReports();
+}
+
 TEST_F(AnalyzeEnds, ProjectFilesThatAreNotProjects) {
     struct Case {
         const char* name;
