@@ -8,15 +8,12 @@
 //   of_target          the step's time over 3 writes (at most 1 meets it).
 
 #include "support/fixture_project.h"
+#include "support/program_window.h"
 #include "support/test_files.h"
 
-#include "app/application.h"
-#include "app/frame/frame_state.h"
-#include "app/program/program_steps.h"
 #include "app/quorvane_main.h"
 #include "platform/scripted/scripted_platform.h"
 #include "project/staged_files.h"
-#include "project/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +34,8 @@ double secondsOf(const std::function<void()>& work) {
 void BM_PlotFileStep(benchmark::State& state) {
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope(ui);
-    initGlobals();
-    initFrameState();
-    if (createMainForm(programSteps()) == nullptr) {
+    const ProgramWindow window;
+    if (!window.shown()) {
         state.SkipWithError("no main form");
         return;
     }
@@ -56,8 +52,6 @@ void BM_PlotFileStep(benchmark::State& state) {
     qvp::runMessageLoop();
     if (!ui.done()) {
         state.SkipWithError("the analysis did not answer its script");
-        destroyMainForm();
-        releaseFrameState();
         return;
     }
 
@@ -88,8 +82,6 @@ void BM_PlotFileStep(benchmark::State& state) {
                          });
                      }));
     }
-    destroyMainForm();
-    releaseFrameState();
 
     state.counters["step_ms"] = stepSeconds * 1e3;
     state.counters["write_ms"] = writeSeconds * 1e3;

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/resource_builders.h"
 #include "project/limits.h"
+#include "project/navigation.h"
 #include "project/number_text.h"
 
 #include <algorithm>
@@ -136,20 +137,6 @@ void setUpNumberBox(qvp::MessageBox& box) {
     box.caption = "Incorrect item number";
     box.icon = qvp::MessageIcon::Stop;
     box.buttons = qvp::MessageButtons::Ok;
-}
-
-int32_t nextIndex(int32_t index, int32_t count) {
-    return index < count - 1 ? index + 1 : 0;
-}
-
-int32_t previousIndex(int32_t index, int32_t count) {
-    return index > 0 ? index - 1 : count - 1;
-}
-
-// The request switches between the standard normal trait (0) and the expected score (1).
-void toggleDisplayVariable(int32_t& request, int32_t& toggle) {
-    toggle = toggle != 0 ? 0 : 1;
-    request = toggle;
 }
 
 // The index of the typed item number. A number outside the items is shown in the box and
@@ -432,7 +419,7 @@ void NewCompItemOp::Previous_Click() {
 
 void NewCompItemOp::DisplayVariable_Click() {
     endDialog(1);
-    toggleDisplayVariable(displayVariableRequest, displayToggle);
+    toggleDisplayVariable(displayToggle, displayVariableRequest);
 }
 
 void NewCompItemOp::Print_Click() {
@@ -490,7 +477,7 @@ void NewCompItem::Previous_Click() {
 
 void NewCompItem::DisplayVariable_Click() {
     endDialog(1);
-    toggleDisplayVariable(displayVariableRequest, displayToggle);
+    toggleDisplayVariable(displayToggle, displayVariableRequest);
 }
 
 void NewCompItem::Print_Click() {

@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/resource_builders.h"
+#include "project/navigation.h"
 #include "project/number_text.h"
 
 using qvp::button;
@@ -21,21 +22,6 @@ constexpr int menuNext = 1000;
 constexpr int menuPrevious = 1001;
 constexpr int menuDisplayVariable = 1002;
 constexpr int menuPrint = 1003;
-
-int32_t nextIndex(int32_t index, int32_t count) {
-    return index < count - 1 ? index + 1 : 0;
-}
-
-int32_t previousIndex(int32_t index, int32_t count) {
-    return index > 0 ? index - 1 : count - 1;
-}
-
-// The menu item switches between the standard normal trait (0) and the expected score (1),
-// whatever the current display variable is.
-void toggleDisplayVariable(int32_t& toggle, int32_t& request) {
-    toggle = toggle == 0 ? 1 : 0;
-    request = toggle;
-}
 
 std::vector<qvp::MenuItemResource> navigationMenu(const char* nextHint, const char* previousHint) {
     return {

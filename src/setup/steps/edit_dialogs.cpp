@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/resource_builders.h"
+#include "project/navigation.h"
 #include "project/number_text.h"
 
 using qvp::button;
@@ -19,14 +20,6 @@ namespace {
 constexpr int menuNext = 1000;
 constexpr int menuPrevious = 1001;
 constexpr int menuQuit = 1002;
-
-int32_t nextIndex(int32_t index, int32_t count) {
-    return index < count - 1 ? index + 1 : 0;
-}
-
-int32_t previousIndex(int32_t index, int32_t count) {
-    return index > 0 ? index - 1 : count - 1;
-}
 
 } // namespace
 
