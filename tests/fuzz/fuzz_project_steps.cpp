@@ -1,8 +1,8 @@
 // A project file, with or without its response and label files, opened by every step that
 // opens a project, then scored, analysed and written as a plot file through the menu, and
-// every Display plot and the DIF statistics of the project against itself computed. The input is the .qv bytes,
-// then optionally "\n--exo--\n" and the response file, then optionally "\n--lab--\n" and the
-// label file. The project path "project" in the header record stands for the fuzz folder's
+// every Display plot and the DIF statistics of the project against itself computed. The input is
+// the .qv bytes, then optionally "\n--exo--\n" and the response file, then optionally "\n--lab--\n"
+// and the label file. The project path "project" in the header record stands for the fuzz folder's
 // files.
 
 #include "fuzz_support.h"
@@ -78,8 +78,8 @@ void computePlotsAndDif(const OpenedProject& project, std::string_view responses
         for (int32_t plot = 2; plot <= 8; ++plot)
             testPlot(static_cast<TestPlot>(plot), scale, axis, displayVariable);
         const auto numItems = static_cast<std::size_t>(scale.numItems);
-        for (std::size_t start = 0; numItems > 0 && start + numItems <= responses.size() &&
-                                    start < 8 * numItems;
+        for (std::size_t start = 0;
+             numItems > 0 && start + numItems <= responses.size() && start < 8 * numItems;
              start += numItems)
             credibilityPlot(records, {responses.data() + start, numItems}, axis, displayVariable);
     }

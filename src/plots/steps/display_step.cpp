@@ -6,8 +6,8 @@
 #include "plots/drawing/display_plot.h"
 #include "plots/drawing/plot_marks.h"
 #include "plots/steps/display_dialogs.h"
-#include "plots/steps/principal_component_display.h"
 #include "plots/steps/plot_window.h"
+#include "plots/steps/principal_component_display.h"
 #include "project/project_files.h"
 #include "project/state.h"
 

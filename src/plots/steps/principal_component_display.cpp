@@ -2,13 +2,12 @@
 
 #include "plots/core/principal_components.h"
 #include "plots/drawing/principal_component_plot.h"
-#include "plots/steps/principal_component_dialogs.h"
 #include "plots/steps/plot_window.h"
+#include "plots/steps/principal_component_dialogs.h"
 #include "project/number_text.h"
 #include "project/state.h"
 
 #include <string>
-
 
 void showPrincipalComponents(StepFrame& frame, const QVScale& scale, std::span<const QVItems> items,
                              std::span<const QVOptions> options, std::span<const float> xValues) {

@@ -1,4 +1,3 @@
-#include "support/test_files.h"
 #include "support/fixture_project.h"
 #include "support/test_files.h"
 
