@@ -11,8 +11,6 @@ namespace {
 
 // Subjects handed to one thread at a time.
 constexpr int64_t subjectsPerBlock = 4096;
-// Items whose sums one thread gathers over every subject.
-constexpr int64_t itemsPerBlock = 16;
 
 // The responses of subject s, NUL-padded into padded where the bytes end early.
 const char* responseRow(const ResponseBytes& responses, std::size_t s, std::vector<char>& padded) {
@@ -172,35 +170,53 @@ void computeItemTestCorrelations(const ResponseBytes& responses, const OptionTab
         first += count;
     }
 
+    // The item score of every byte, the bytes' rows side by side so that the few bytes that
+    // occur keep theirs in the nearest cache.
+    std::vector<float> scoreOfByte(256 * numItems);
+    for (std::size_t i = 0; i < numItems; ++i) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            scoreOfByte[byte * numItems + i] = itemScore[i][byte];
+        }
+    }
+
     struct Sums {
         int64_t n = 0;
         float x = 0, xx = 0, y = 0, yy = 0, xy = 0;
     };
-    // Each item's sums run over the subjects in order, whichever thread gathers them.
+    // Each item's sums run over the subjects in order, whichever thread gathers them: a
+    // thread takes a block of items through every subject. An omitted response adds zeros,
+    // which change no sum: none is ever -0.
     std::vector<Sums> sums(numItems);
-    parallelForBlocks(static_cast<int64_t>(numItems), itemsPerBlock,
-                      [&](int64_t firstItem, int64_t endItem) {
-                          std::vector<char> padded;
-                          for (std::size_t s = 0; s < testScores.size(); ++s) {
-                              const char* row = responseRow(responses, s, padded);
-                              const float y = testScores[s];
-                              for (auto i = static_cast<std::size_t>(firstItem);
-                                   i < static_cast<std::size_t>(endItem); ++i) {
-                                  auto r = static_cast<unsigned char>(row[i]);
-                                  if (omitted[r]) {
-                                      continue;
-                                  }
-                                  float x = itemScore[i][r];
-                                  Sums& sum = sums[i];
-                                  ++sum.n;
-                                  sum.y += y;
-                                  sum.yy += y * y;
-                                  sum.x += x;
-                                  sum.xx += x * x;
-                                  sum.xy += x * y;
-                              }
-                          }
-                      });
+    const int64_t blocks = 2 * int64_t{workerThreadCount()};
+    const auto itemsPerBlock = static_cast<int64_t>((numItems + blocks - 1) / blocks);
+    parallelForBlocks(
+        static_cast<int64_t>(numItems), itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
+            const auto first = static_cast<std::size_t>(firstItem);
+            const auto width = static_cast<std::size_t>(endItem - firstItem);
+            std::vector<Sums> block(width);
+            std::vector<char> padded;
+            for (std::size_t s = 0; s < testScores.size(); ++s) {
+                const auto* row =
+                    reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded)) +
+                    first;
+                const float* score = scoreOfByte.data() + first;
+                const float y = testScores[s];
+                for (std::size_t k = 0; k < width; ++k) {
+                    const bool answered = !omitted[row[k]];
+                    const float itemX = answered ? score[row[k] * numItems + k] : 0.0f;
+                    const float itemY = answered ? y : 0.0f;
+                    Sums& sum = block[k];
+                    sum.n += answered ? 1 : 0;
+                    sum.y += itemY;
+                    sum.yy += itemY * itemY;
+                    sum.x += itemX;
+                    sum.xx += itemX * itemX;
+                    sum.xy += itemX * itemY;
+                }
+            }
+            std::copy(block.begin(), block.end(),
+                      sums.begin() + static_cast<std::ptrdiff_t>(first));
+        });
     for (std::size_t i = 0; i < numItems; ++i) {
         const Sums& s = sums[i];
         double correlation = 0.0;
