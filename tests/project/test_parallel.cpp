@@ -1,13 +1,11 @@
 #include "project/parallel.h"
+#include "support/thread_count.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -15,34 +13,8 @@
 
 namespace {
 
-// Sets the thread count variable for the test and puts back what was there.
-class ThreadsVariable {
-public:
-    ThreadsVariable() {
-        if (const char* value = std::getenv(name)) {
-            saved = value;
-        }
-    }
-    ~ThreadsVariable() {
-        if (saved) {
-            ::setenv(name, saved->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ThreadsVariable(const ThreadsVariable&) = delete;
-    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
-
-    void set(const char* value) { ::setenv(name, value, 1); }
-    void clear() { ::unsetenv(name); }
-
-private:
-    static constexpr const char* name = "QUORVANE_THREADS";
-    std::optional<std::string> saved;
-};
-
 TEST(WorkerThreadCount, TheVariableOrEveryCore) {
-    ThreadsVariable variable;
+    ThreadCountScope variable;
     const auto cores = static_cast<int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
     variable.clear();
     EXPECT_EQ(workerThreadCount(), cores);
