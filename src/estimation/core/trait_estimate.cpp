@@ -158,37 +158,8 @@ int32_t searchGrid(int32_t start, SubjectLikelihood& likelihood, int32_t n) {
     if (n < 1) {
         return 0;
     }
-    start = std::clamp(start, 0, n - 1);
-    int32_t best = start;
-    int32_t bestValue = likelihood.at(start);
-    int32_t limit = bestValue - 100;
-    int32_t up = start;
-    int32_t down = start;
-    int32_t upValue = bestValue;
-    int32_t downValue = bestValue;
-    for (;;) {
-        const bool goUp = up < n - 1 && upValue > limit;
-        const bool goDown = down > 0 && downValue > limit;
-        if (!goUp && !goDown) {
-            return best;
-        }
-        if (goUp) {
-            upValue = likelihood.at(++up);
-            if (upValue > bestValue) {
-                best = up;
-                bestValue = upValue;
-                limit = bestValue - 100;
-            }
-        }
-        if (goDown) {
-            downValue = likelihood.at(--down);
-            if (downValue > bestValue) {
-                best = down;
-                bestValue = downValue;
-                limit = bestValue - 100;
-            }
-        }
-    }
+    return searchGridOutwards(start, n,
+                              [&likelihood](int32_t point) { return likelihood.at(point); });
 }
 
 } // namespace

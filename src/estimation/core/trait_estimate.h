@@ -2,6 +2,7 @@
 
 #include "project/records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -61,6 +62,45 @@ private:
     std::vector<int32_t> exactSteps;     // the whole steps, when every term allows them
     std::vector<double> runningTerms;    // the terms themselves otherwise
 };
+
+// The walk of the search over a grid of n points (at least one), likelihood(j) giving the
+// log-likelihood of point j: outwards from start in both directions, a direction going on
+// while it is below the grid's end and its last value above the best so far less 100, the
+// upward step first in each pass; a new best needs a larger value.
+template <typename Likelihood>
+int32_t searchGridOutwards(int32_t start, int32_t n, Likelihood&& likelihood) {
+    start = std::clamp(start, 0, n - 1);
+    int32_t best = start;
+    int32_t bestValue = likelihood(start);
+    int32_t limit = bestValue - 100;
+    int32_t up = start;
+    int32_t down = start;
+    int32_t upValue = bestValue;
+    int32_t downValue = bestValue;
+    for (;;) {
+        const bool goUp = up < n - 1 && upValue > limit;
+        const bool goDown = down > 0 && downValue > limit;
+        if (!goUp && !goDown) {
+            return best;
+        }
+        if (goUp) {
+            upValue = likelihood(++up);
+            if (upValue > bestValue) {
+                best = up;
+                bestValue = upValue;
+                limit = bestValue - 100;
+            }
+        }
+        if (goDown) {
+            downValue = likelihood(--down);
+            if (downValue > bestValue) {
+                best = down;
+                bestValue = downValue;
+                limit = bestValue - 100;
+            }
+        }
+    }
+}
 
 // The evaluation point at which the subject's responses (one per item) are most likely,
 // searched outwards from start in both directions until each direction has fallen 100 units

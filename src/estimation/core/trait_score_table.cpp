@@ -1,10 +1,8 @@
 #include "estimation/core/trait_score_table.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <type_traits>
 
 void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
     std::ostream& out = report.out();
@@ -15,29 +13,6 @@ void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
     out << "  Subj. No.  Actual Score   Expected Score  Display Score\n";
 }
 
-namespace {
-
-// A number right-aligned in a field of the given width, as the stream writes it by default:
-// six significant digits, trailing zeros dropped, exponent form only for very large or very
-// small magnitudes.
-template <typename Number> char* putField(char* at, Number value, int width) {
-    char digits[32];
-    std::to_chars_result written{};
-    if constexpr (std::is_floating_point_v<Number>) {
-        written = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                std::chars_format::general, 6);
-    } else {
-        written = std::to_chars(digits, digits + sizeof digits, value);
-    }
-    const auto length = static_cast<int>(written.ptr - digits);
-    for (int pad = length; pad < width; ++pad) {
-        *at++ = ' ';
-    }
-    return std::copy(digits, written.ptr, at);
-}
-
-} // namespace
-
 void TraitScoreTableWriter::writeRow(std::string_view label, int32_t numLabelChars,
                                      int32_t subjectNumber, float testScore, float expectedScore,
                                      float traitValue) {
@@ -47,24 +22,18 @@ void TraitScoreTableWriter::writeRow(std::string_view label, int32_t numLabelCha
 }
 
 void TraitScoreTableWriter::appendRow(std::string& rows, std::string_view label,
-                                      int32_t numLabelChars, int32_t subjectNumber, float testScore,
-                                      float expectedScore, float traitValue) {
-    // Formatted here rather than by the stream, which takes as long as all the rest of the
-    // scoring of a large sample; the text is the same. Room for four fields of at most 15
-    // characters and the line end.
-    char numbers[64];
-    char* at = numbers;
+                                      int32_t numLabelChars, int32_t subjectNumber,
+                                      float testScore, float expectedScore, float traitValue) {
     if (numLabelChars > 0) {
         rows.append(label);
         rows.append("  ");
     } else {
-        at = putField(at, subjectNumber, 10);
+        appendNumber(rows, subjectNumber, 10);
     }
-    at = putField(at, testScore, 15);
-    at = putField(at, expectedScore, 15);
-    at = putField(at, traitValue, 15);
-    *at++ = '\n';
-    rows.append(numbers, at);
+    appendNumber(rows, testScore, 15);
+    appendNumber(rows, expectedScore, 15);
+    appendNumber(rows, traitValue, 15);
+    rows.push_back('\n');
 }
 
 void TraitScoreTableWriter::writeRows(std::string_view rows) {
