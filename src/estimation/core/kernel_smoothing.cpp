@@ -522,14 +522,16 @@ void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> po
         std::vector<int32_t> ownOrder;
         std::span<float> restScores = scores;
         std::span<int32_t> restOrder = order;
-        if (j != lastItem) {
-            ownScores.resize(numSubjects);
-            ownOrder.resize(numSubjects);
-            restScores = ownScores;
-            restOrder = ownOrder;
-        }
-        std::vector<unsigned char> column(numSubjects);
+        std::vector<unsigned char> column;
+        // Whatever stops this item before it posts its gap stops the items after it too.
         try {
+            if (j != lastItem) {
+                ownScores.resize(numSubjects);
+                ownOrder.resize(numSubjects);
+                restScores = ownScores;
+                restOrder = ownOrder;
+            }
+            column.resize(numSubjects);
             for (int32_t s = 0; s < numSubjects; ++s) {
                 column[s] = static_cast<unsigned char>(responses.response(s, j));
             }
