@@ -54,11 +54,18 @@ OptionLogTerms::OptionLogTerms(const std::vector<QVOptions>& options,
     // One row for each option and a last row of zeros for responses that choose none.
     std::vector<double> terms((options.size() + 1) * stride, 0.0);
     const float floorTerm = likelihoodFloorTerm(numSubjects);
+    // Curves lie in 0..1000: their terms are worked out once.
+    std::array<double, 1001> termOfCurve{};
+    for (int32_t v = 0; v <= 1000; ++v) {
+        termOfCurve[static_cast<std::size_t>(v)] = optionLogTerm(v, floorTerm);
+    }
     double largest = 0.0;
     for (std::size_t o = 0; o < options.size(); ++o) {
         for (int32_t j = 0; j < points; ++j) {
-            const double term =
-                optionLogTerm(options[o].optionCurve[static_cast<std::size_t>(j)], floorTerm);
+            const int32_t curve = options[o].optionCurve[static_cast<std::size_t>(j)];
+            const double term = curve >= 0 && curve <= 1000
+                                    ? termOfCurve[static_cast<std::size_t>(curve)]
+                                    : optionLogTerm(curve, floorTerm);
             terms[o * stride + static_cast<std::size_t>(j)] = term;
             largest = std::max(largest, std::fabs(term));
         }
