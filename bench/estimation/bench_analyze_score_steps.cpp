@@ -6,11 +6,11 @@
 //   step_ms  wall time of the step, from the menu command to its last box;
 //   peak_MB  peak resident memory of the step over what the process held
 //            before it.
-// The ...OnEveryCore benchmarks time a step on one thread and on every core in turns
-// (support/thread_speedup.h). BM_ScoreSearchAgainstPrevious times the grid search of every
-// subject on one thread against the search as it was before it summed whole steps
-// (previousSearch below), on the same analysed project. BM_NewAnalyzeScore runs New,
-// Analyze and Score one after the other on the raw file, on every core.
+// The ...OnEveryCore benchmarks time a step, or the scoring without the step around it, on
+// one thread and on every core in turns (support/thread_speedup.h). BM_ScoreSearchAgainstPrevious
+// times the grid search of every subject on one thread against the search as it was before it
+// summed whole steps (previousSearch below), on the same analysed project. BM_NewAnalyzeScore runs
+// New, Analyze and Score one after the other on the raw file, on every core.
 
 #include "support/fixture_new_step.h"
 #include "support/fixture_project.h"
@@ -23,6 +23,7 @@
 #include "app/quorvane_main.h"
 #include "estimation/core/response_matrix.h"
 #include "estimation/core/trait_estimate.h"
+#include "estimation/core/trait_scoring.h"
 #include "estimation/core/work_files.h"
 #include "platform/scripted/scripted_platform.h"
 #include "project/records.h"
@@ -288,6 +289,46 @@ private:
     int32_t high = 0;
 };
 
+// The records of the analysed bench project.
+struct AnalysedRecords {
+    QVScale scale;
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+};
+
+AnalysedRecords readAnalysedRecords() {
+    AnalysedRecords records;
+    int32_t position = 18;
+    records.scale.fileget(projectPath() + ".qv", position);
+    records.items.resize(static_cast<std::size_t>(records.scale.numItems));
+    for (QVItems& item : records.items) {
+        item.fileget(projectPath() + ".qv", position);
+    }
+    records.options.resize(static_cast<std::size_t>(records.scale.numOptions));
+    for (QVOptions& option : records.options) {
+        option.fileget(projectPath() + ".qv", position);
+    }
+    return records;
+}
+
+// The scoring of every subject without the step around it (the opening of the project, its
+// boxes) on one thread and on every core in turns.
+void BM_ScoreSubjectsOnEveryCore(benchmark::State& state) {
+    ScriptedProgram program;
+    if (!prepare(state, program, true)) {
+        return;
+    }
+    const AnalysedRecords records = readAnalysedRecords();
+    ThreadSpeedup speedup;
+    for (auto _ : state) {
+        speedup = measureThreadSpeedup(3, [&] {
+            benchmark::DoNotOptimize(scoreSubjects(records.scale, projectPath() + ".exo",
+                                                   records.items, records.options, [](int) {}));
+        });
+    }
+    reportThreadSpeedup(state, speedup);
+}
+
 // Counters: previous_ms and search_ms, the two searches of every subject on one thread;
 // gain, their ratio; differing, the subjects whose points differ (0).
 void BM_ScoreSearchAgainstPrevious(benchmark::State& state) {
@@ -295,19 +336,10 @@ void BM_ScoreSearchAgainstPrevious(benchmark::State& state) {
     if (!prepare(state, program, true)) {
         return;
     }
-    QVScale scale;
-    std::vector<QVItems> items;
-    std::vector<QVOptions> options;
-    int32_t position = 18;
-    scale.fileget(projectPath() + ".qv", position);
-    items.resize(static_cast<std::size_t>(scale.numItems));
-    for (QVItems& item : items) {
-        item.fileget(projectPath() + ".qv", position);
-    }
-    options.resize(static_cast<std::size_t>(scale.numOptions));
-    for (QVOptions& option : options) {
-        option.fileget(projectPath() + ".qv", position);
-    }
+    const AnalysedRecords records = readAnalysedRecords();
+    const QVScale& scale = records.scale;
+    const std::vector<QVItems>& items = records.items;
+    const std::vector<QVOptions>& options = records.options;
     const OptionTable table = optionTableOf(items, options);
     const std::optional<ResponseMatrix> responses =
         readResponseMatrix(projectPath() + ".exo", scale.numSubjects, scale.numItems);
@@ -402,6 +434,7 @@ BENCHMARK(BM_AnalyzeStepWithRestScores)
     ->UseRealTime();
 BENCHMARK(BM_AnalyzeStepOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScoreStepOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScoreSubjectsOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScoreSearchAgainstPrevious)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

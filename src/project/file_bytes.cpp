@@ -13,7 +13,7 @@
 namespace {
 
 // Bytes one thread reads at a time.
-constexpr std::size_t bytesPerPiece = std::size_t{4} << 20;
+constexpr std::size_t bytesPerPiece = std::size_t{1} << 20;
 
 // Reads up to count bytes at offset (from the current position when offset is negative); the
 // number read, short only at the end of the file or on an error.

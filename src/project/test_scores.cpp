@@ -10,7 +10,7 @@
 namespace {
 
 // Subjects handed to one thread at a time.
-constexpr int64_t subjectsPerBlock = 4096;
+constexpr int64_t subjectsPerBlock = 1024;
 
 // The responses of subject s, NUL-padded into padded where the bytes end early.
 const char* responseRow(const ResponseBytes& responses, std::size_t s, std::vector<char>& padded) {
