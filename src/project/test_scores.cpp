@@ -80,24 +80,34 @@ void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t>
         static_cast<int64_t>(sums.size()), subjectsPerBlock, [&](int64_t begin, int64_t end) {
             // Four subjects at a time: each sum is one chain of additions in item order, and
             // four chains side by side keep the adder busy.
-            constexpr std::size_t side = 4;
-            std::array<std::vector<char>, side> padded;
+            std::vector<char> padded[4];
             const float* const table = weightOfByte.data();
             auto s = static_cast<std::size_t>(begin);
-            for (; s + side <= static_cast<std::size_t>(end); s += side) {
-                std::array<const unsigned char*, side> rows{};
-                for (std::size_t q = 0; q < side; ++q) {
-                    rows[q] = reinterpret_cast<const unsigned char*>(
-                        responseRow(responses, s + q, padded[q]));
-                }
-                std::array<float, side> sum{};
+            for (; s + 4 <= static_cast<std::size_t>(end); s += 4) {
+                const auto* row0 =
+                    reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded[0]));
+                const auto* row1 = reinterpret_cast<const unsigned char*>(
+                    responseRow(responses, s + 1, padded[1]));
+                const auto* row2 = reinterpret_cast<const unsigned char*>(
+                    responseRow(responses, s + 2, padded[2]));
+                const auto* row3 = reinterpret_cast<const unsigned char*>(
+                    responseRow(responses, s + 3, padded[3]));
+                float sum0 = 0.0f;
+                float sum1 = 0.0f;
+                float sum2 = 0.0f;
+                float sum3 = 0.0f;
                 for (std::size_t k = 0; k < numColumns; ++k) {
                     const auto column = static_cast<std::size_t>(columns[k]);
-                    for (std::size_t q = 0; q < side; ++q) {
-                        sum[q] += table[rows[q][column] * numColumns + k];
-                    }
+                    const float* weight = table + k;
+                    sum0 += weight[row0[column] * numColumns];
+                    sum1 += weight[row1[column] * numColumns];
+                    sum2 += weight[row2[column] * numColumns];
+                    sum3 += weight[row3[column] * numColumns];
                 }
-                std::copy(sum.begin(), sum.end(), sums.begin() + static_cast<std::ptrdiff_t>(s));
+                sums[s] = sum0;
+                sums[s + 1] = sum1;
+                sums[s + 2] = sum2;
+                sums[s + 3] = sum3;
             }
             for (; s < static_cast<std::size_t>(end); ++s) {
                 const auto* row =
