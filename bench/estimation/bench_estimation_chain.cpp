@@ -1,4 +1,4 @@
-// The whole curve estimation chain on generated data, timed against two
+// The whole curve estimation chain on generated data, on one thread, timed against two
 // baselines measured in the same run: B1, one pass over the in-memory
 // response matrix summing each subject's chosen weights, and B2, one
 // indexSortFloat of the N scores. Counters:
@@ -9,11 +9,14 @@
 //                           fractional weights;
 //   peak_of_matrix          the response matrix plus the most the chain adds to the
 //                           resident memory, over the response matrix.
+// BM_EstimationChainOnEveryCore times the chain on one thread and on every core in turns
+// (support/thread_speedup.h), with peak_of_matrix for every core.
 
 #include "estimation/core/analysis.h"
 #include "estimation/core/response_matrix.h"
 #include "project/sorts.h"
 #include "support/process_measures.h"
+#include "support/thread_speedup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -209,6 +212,8 @@ void BM_EstimationChain(benchmark::State& state) {
     const Baselines baselines = measureBaselines(project);
 
     const ChainRun chain;
+    ThreadCountScope threads;
+    threads.set(1);
     double chainSeconds = 1e30;
     double added = 0.0;
     for (auto _ : state) {
@@ -238,6 +243,29 @@ void BM_EstimationChain(benchmark::State& state) {
     state.counters["peak_of_matrix"] = (matrixBytes + added) / matrixBytes;
 }
 
+// range(2): 0 whole weights, 1 fractional weights; range(3): 1 rest scores.
+void BM_EstimationChainOnEveryCore(benchmark::State& state) {
+    const auto numSubjects = static_cast<int32_t>(state.range(0));
+    const auto numItems = static_cast<int32_t>(state.range(1));
+    const bool restScores = state.range(3) != 0;
+    GeneratedProject project = generateProject(numSubjects, numItems, state.range(2) != 0);
+    const ChainRun chain;
+    ThreadSpeedup speedup;
+    double added = 0.0;
+    for (auto _ : state) {
+        speedup = measureThreadSpeedup(3, [&] { chain.run(project, restScores); });
+        state.PauseTiming();
+        resetPeakMemory();
+        const double residentAtStart = residentBytes("VmRSS");
+        chain.run(project, restScores);
+        added = residentBytes("VmHWM") - residentAtStart;
+        state.ResumeTiming();
+    }
+    reportThreadSpeedup(state, speedup);
+    const double matrixBytes = static_cast<double>(numSubjects) * numItems;
+    state.counters["peak_of_matrix"] = (matrixBytes + added) / matrixBytes;
+}
+
 void chainVariants(benchmark::internal::Benchmark* benchmark, int64_t subjects, int64_t items) {
     for (const int64_t fractional : {0, 1}) {
         for (const int64_t rest : {0, 1}) {
@@ -262,5 +290,13 @@ BENCHMARK(BM_EstimationChain)
     ->Apply([](benchmark::internal::Benchmark* b) { chainVariants(b, 100000, 400); })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EstimationChainOnEveryCore)
+    ->Args({20000, 60, 0, 1})
+    ->Args({20000, 60, 1, 1})
+    ->Args({100000, 400, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "project/test_scores.h"
 #include "setup/core/raw_data.h"
+#include "support/thread_speedup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,9 +66,7 @@ void plainRead(benchmark::State& state) {
 }
 BENCHMARK(plainRead)->Unit(benchmark::kMillisecond);
 
-// The New step's computation; the counter compares it with a plain read of
-// the same file timed in each iteration.
-void readRawDataAndTestScores(benchmark::State& state) {
+RawDataRequest benchRequest() {
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     RawDataRequest request;
     request.rawFile = rawFile().string();
@@ -76,6 +75,25 @@ void readRawDataAndTestScores(benchmark::State& state) {
     request.omitChars = std::string(1, ' ');
     request.numItems = numItems;
     request.defaultItemType = 'M';
+    return request;
+}
+
+OptionTable optionTableOf(const RawDataTables& tables) {
+    OptionTable options;
+    options.optionsPerItem = tables.optionsPerItem;
+    for (int32_t i = 0; i < numItems; ++i) {
+        for (int32_t m = 0; m < tables.optionsPerItem[i]; ++m) {
+            options.optionCodes.push_back(tables.codeTable[m * numItems + i]);
+            options.optionWeights.push_back(tables.weightTable[m * numItems + i]);
+        }
+    }
+    return options;
+}
+
+// The New step's computation; the counter compares it with a plain read of
+// the same file timed in each iteration.
+void readRawDataAndTestScores(benchmark::State& state) {
+    const RawDataRequest request = benchRequest();
     rawFile();
     double plainSeconds = 0;
     double stepSeconds = 0;
@@ -90,14 +108,7 @@ void readRawDataAndTestScores(benchmark::State& state) {
         const auto stepStart = std::chrono::steady_clock::now();
         RawDataTables tables;
         const RawDataResult read = readRawData(request, tables);
-        OptionTable options;
-        options.optionsPerItem = tables.optionsPerItem;
-        for (int32_t i = 0; i < numItems; ++i) {
-            for (int32_t m = 0; m < tables.optionsPerItem[i]; ++m) {
-                options.optionCodes.push_back(tables.codeTable[m * numItems + i]);
-                options.optionWeights.push_back(tables.weightTable[m * numItems + i]);
-            }
-        }
+        const OptionTable options = optionTableOf(tables);
         std::vector<float> scores;
         benchmark::DoNotOptimize(
             computeTestScores(request.responseFile, read.numSubjects, options, -1, scores));
@@ -109,5 +120,30 @@ void readRawDataAndTestScores(benchmark::State& state) {
     std::filesystem::remove(request.labelFile);
 }
 BENCHMARK(readRawDataAndTestScores)->Unit(benchmark::kMillisecond);
+
+// All that New computes from the raw file (the records, the test scores and the item-test
+// correlations) on one thread and on every core in turns (support/thread_speedup.h).
+void newComputationOnEveryCore(benchmark::State& state) {
+    const RawDataRequest request = benchRequest();
+    rawFile();
+    ThreadSpeedup speedup;
+    for (auto _ : state) {
+        speedup = measureThreadSpeedup(3, [&] {
+            RawDataTables tables;
+            const RawDataResult read = readRawData(request, tables);
+            const OptionTable options = optionTableOf(tables);
+            std::vector<QVItems> items(static_cast<std::size_t>(numItems));
+            std::vector<float> scores;
+            computeTestScores(request.responseFile, read.numSubjects, options, -1, scores);
+            computeItemTestCorrelations(request.responseFile, options, items, scores,
+                                        request.omitChars);
+            benchmark::DoNotOptimize(items.data());
+        });
+    }
+    reportThreadSpeedup(state, speedup);
+    std::filesystem::remove(request.responseFile);
+    std::filesystem::remove(request.labelFile);
+}
+BENCHMARK(newComputationOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

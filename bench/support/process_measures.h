@@ -25,10 +25,23 @@ inline void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+inline double clockSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Processor time of this thread: the machine may be shared, and waiting for a processor is no
 // part of what is measured.
 inline double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    return clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Processor time of every thread of the process.
+inline double processSeconds() {
+    return clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+inline double wallSeconds() {
+    return clockSeconds(CLOCK_MONOTONIC);
 }

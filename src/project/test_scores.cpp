@@ -1,43 +1,30 @@
 #include "project/test_scores.h"
 
+#include "project/file_bytes.h"
+#include "project/parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
-constexpr std::size_t readBufferSize = 1 << 20;
+// Subjects handed to one thread at a time.
+constexpr int64_t subjectsPerBlock = 1024;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Reads the response file subject by subject; a missing or short file
-// yields NUL bytes, which the raw reader never accepts as responses.
-class ResponseRows {
-public:
-    ResponseRows(const std::string& fileName, std::size_t numItems)
-        : file(std::fopen(fileName.c_str(), "rb")), row(numItems) {
-        if (file) {
-            std::setvbuf(file.get(), nullptr, _IOFBF, readBufferSize);
-        }
+// The responses of subject s, NUL-padded into padded where the bytes end early.
+const char* responseRow(const ResponseBytes& responses, std::size_t s, std::vector<char>& padded) {
+    const std::size_t begin = s * responses.numItems;
+    if (begin + responses.numItems <= responses.bytes.size()) {
+        return responses.bytes.data() + begin;
     }
-
-    const std::vector<char>& next() {
-        std::size_t got = file ? std::fread(row.data(), 1, row.size(), file.get()) : 0;
-        std::fill(row.begin() + static_cast<std::ptrdiff_t>(got), row.end(), '\0');
-        return row;
+    padded.assign(responses.numItems, '\0');
+    if (begin < responses.bytes.size()) {
+        std::copy(responses.bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                  responses.bytes.end(), padded.begin());
     }
-
-private:
-    FilePtr file;
-    std::vector<char> row;
-};
-
-using ByteWeights = std::array<float, 256>;
+    return padded.data();
+}
 
 // For each item the weight of every possible response byte. An item's codes
 // are distinct, so the one matching weight is what a scan of its options
@@ -70,15 +57,81 @@ bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
                        const OptionTable& options, int32_t skipItem,
                        std::vector<float>& testScores) {
     const std::size_t numItems = options.optionsPerItem.size();
-    const std::vector<ByteWeights> weights = weightsByResponse(options, skipItem);
-    testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
-    ResponseRows rows(responseFile, numItems);
-    for (float& score : testScores) {
-        const std::vector<char>& row = rows.next();
-        for (std::size_t i = 0; i < numItems; ++i) {
-            score += weights[i][static_cast<unsigned char>(row[i])];
+    // What the file does not hold reads as NUL, which the raw reader never accepts as a
+    // response.
+    const FileBytes file =
+        readFileBytes(responseFile, static_cast<std::size_t>(std::max(numSubjects, 0)) * numItems);
+    return computeTestScores(ResponseBytes{file.block.view(), numItems}, numSubjects, options,
+                             skipItem, testScores);
+}
+
+void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t> columns,
+                        std::span<const ByteWeights> weights, std::span<float> sums) {
+    const std::size_t numColumns = std::min(columns.size(), weights.size());
+    // The weights of one response byte for every column side by side: the few bytes that
+    // stand for the options then keep their weights in the nearest cache.
+    std::vector<float> weightOfByte(256 * numColumns);
+    for (std::size_t k = 0; k < numColumns; ++k) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            weightOfByte[byte * numColumns + k] = weights[k][byte];
         }
     }
+    parallelForBlocks(
+        static_cast<int64_t>(sums.size()), subjectsPerBlock, [&](int64_t begin, int64_t end) {
+            // Four subjects at a time: each sum is one chain of additions in item order, and
+            // four chains side by side keep the adder busy.
+            std::vector<char> padded[4];
+            const float* const table = weightOfByte.data();
+            auto s = static_cast<std::size_t>(begin);
+            for (; s + 4 <= static_cast<std::size_t>(end); s += 4) {
+                const auto* row0 =
+                    reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded[0]));
+                const auto* row1 = reinterpret_cast<const unsigned char*>(
+                    responseRow(responses, s + 1, padded[1]));
+                const auto* row2 = reinterpret_cast<const unsigned char*>(
+                    responseRow(responses, s + 2, padded[2]));
+                const auto* row3 = reinterpret_cast<const unsigned char*>(
+                    responseRow(responses, s + 3, padded[3]));
+                float sum0 = 0.0f;
+                float sum1 = 0.0f;
+                float sum2 = 0.0f;
+                float sum3 = 0.0f;
+                for (std::size_t k = 0; k < numColumns; ++k) {
+                    const auto column = static_cast<std::size_t>(columns[k]);
+                    const float* weight = table + k;
+                    sum0 += weight[row0[column] * numColumns];
+                    sum1 += weight[row1[column] * numColumns];
+                    sum2 += weight[row2[column] * numColumns];
+                    sum3 += weight[row3[column] * numColumns];
+                }
+                sums[s] = sum0;
+                sums[s + 1] = sum1;
+                sums[s + 2] = sum2;
+                sums[s + 3] = sum3;
+            }
+            for (; s < static_cast<std::size_t>(end); ++s) {
+                const auto* row =
+                    reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded[0]));
+                float sum = 0.0f;
+                for (std::size_t k = 0; k < numColumns; ++k) {
+                    sum += table[row[columns[k]] * numColumns + k];
+                }
+                sums[s] = sum;
+            }
+        });
+}
+
+bool computeTestScores(const ResponseBytes& responses, int32_t numSubjects,
+                       const OptionTable& options, int32_t skipItem,
+                       std::vector<float>& testScores) {
+    const std::size_t numItems = std::min(options.optionsPerItem.size(), responses.numItems);
+    const std::vector<ByteWeights> weights = weightsByResponse(options, skipItem);
+    std::vector<int32_t> columns(numItems);
+    for (std::size_t i = 0; i < numItems; ++i) {
+        columns[i] = static_cast<int32_t>(i);
+    }
+    testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
+    sumResponseWeights(responses, columns, weights, testScores);
     return testScoresVary(testScores);
 }
 
@@ -90,7 +143,17 @@ bool testScoresVary(std::span<const float> scores) {
 void computeItemTestCorrelations(const std::string& responseFile, const OptionTable& options,
                                  std::vector<QVItems>& items, const std::vector<float>& testScores,
                                  const std::string& omitChars) {
-    const std::size_t numItems = std::min(options.optionsPerItem.size(), items.size());
+    const std::size_t numItems = options.optionsPerItem.size();
+    const FileBytes file = readFileBytes(responseFile, testScores.size() * numItems);
+    computeItemTestCorrelations(ResponseBytes{file.block.view(), numItems}, options, items,
+                                testScores, omitChars);
+}
+
+void computeItemTestCorrelations(const ResponseBytes& responses, const OptionTable& options,
+                                 std::vector<QVItems>& items, const std::vector<float>& testScores,
+                                 const std::string& omitChars) {
+    const std::size_t numItems =
+        std::min({options.optionsPerItem.size(), items.size(), responses.numItems});
     const std::vector<ByteWeights> weights = weightsByResponse(options, -1);
 
     // Item score of every response byte: the 0/1 key score of a
@@ -117,29 +180,53 @@ void computeItemTestCorrelations(const std::string& responseFile, const OptionTa
         first += count;
     }
 
+    // The item score of every byte, the bytes' rows side by side so that the few bytes that
+    // occur keep theirs in the nearest cache.
+    std::vector<float> scoreOfByte(256 * numItems);
+    for (std::size_t i = 0; i < numItems; ++i) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            scoreOfByte[byte * numItems + i] = itemScore[i][byte];
+        }
+    }
+
     struct Sums {
         int64_t n = 0;
         float x = 0, xx = 0, y = 0, yy = 0, xy = 0;
     };
+    // Each item's sums run over the subjects in order, whichever thread gathers them: a
+    // thread takes a block of items through every subject. An omitted response adds zeros,
+    // which change no sum: none is ever -0.
     std::vector<Sums> sums(numItems);
-    ResponseRows rows(responseFile, options.optionsPerItem.size());
-    for (float y : testScores) {
-        const std::vector<char>& row = rows.next();
-        for (std::size_t i = 0; i < numItems; ++i) {
-            auto r = static_cast<unsigned char>(row[i]);
-            if (omitted[r]) {
-                continue;
+    const int64_t blocks = 2 * int64_t{workerThreadCount()};
+    const auto itemsPerBlock = static_cast<int64_t>((numItems + blocks - 1) / blocks);
+    parallelForBlocks(
+        static_cast<int64_t>(numItems), itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
+            const auto first = static_cast<std::size_t>(firstItem);
+            const auto width = static_cast<std::size_t>(endItem - firstItem);
+            std::vector<Sums> block(width);
+            std::vector<char> padded;
+            for (std::size_t s = 0; s < testScores.size(); ++s) {
+                const auto* row =
+                    reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded)) +
+                    first;
+                const float* score = scoreOfByte.data() + first;
+                const float y = testScores[s];
+                for (std::size_t k = 0; k < width; ++k) {
+                    const bool answered = !omitted[row[k]];
+                    const float itemX = answered ? score[row[k] * numItems + k] : 0.0f;
+                    const float itemY = answered ? y : 0.0f;
+                    Sums& sum = block[k];
+                    sum.n += answered ? 1 : 0;
+                    sum.y += itemY;
+                    sum.yy += itemY * itemY;
+                    sum.x += itemX;
+                    sum.xx += itemX * itemX;
+                    sum.xy += itemX * itemY;
+                }
             }
-            float x = itemScore[i][r];
-            Sums& s = sums[i];
-            ++s.n;
-            s.y += y;
-            s.yy += y * y;
-            s.x += x;
-            s.xx += x * x;
-            s.xy += x * y;
-        }
-    }
+            std::copy(block.begin(), block.end(),
+                      sums.begin() + static_cast<std::ptrdiff_t>(first));
+        });
     for (std::size_t i = 0; i < numItems; ++i) {
         const Sums& s = sums[i];
         double correlation = 0.0;

@@ -2,6 +2,7 @@
 
 #include "project/records.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,21 @@ struct OptionTable {
 // as spread, and a small real spread can round away.
 bool testScoresVary(std::span<const float> scores);
 
+// The bytes of a response file held in memory: numItems responses for each subject, one
+// subject after another. Bytes beyond the end read as NUL, which matches no option.
+struct ResponseBytes {
+    std::span<const char> bytes;
+    std::size_t numItems = 0;
+};
+
+// The weight each possible response byte adds to a score.
+using ByteWeights = std::array<float, 256>;
+
+// Each subject's sum of weights[k] at its response to item columns[k], over k in order, in
+// single precision, for the subjects of sums (one entry each).
+void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t> columns,
+                        std::span<const ByteWeights> weights, std::span<float> sums);
+
 // Fills testScores with numSubjects sums of the weights of the chosen
 // options, read from the response file (numItems bytes per subject), leaving
 // out skipItem (-1 for none). Responses the file does not hold count as
@@ -28,9 +44,15 @@ bool testScoresVary(std::span<const float> scores);
 bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
                        const OptionTable& options, int32_t skipItem,
                        std::vector<float>& testScores);
+bool computeTestScores(const ResponseBytes& responses, int32_t numSubjects,
+                       const OptionTable& options, int32_t skipItem,
+                       std::vector<float>& testScores);
 
 // Stores in each item the correlation of its item score with the test
 // score over the subjects who did not omit it; 0 when either has no spread.
 void computeItemTestCorrelations(const std::string& responseFile, const OptionTable& options,
+                                 std::vector<QVItems>& items, const std::vector<float>& testScores,
+                                 const std::string& omitChars);
+void computeItemTestCorrelations(const ResponseBytes& responses, const OptionTable& options,
                                  std::vector<QVItems>& items, const std::vector<float>& testScores,
                                  const std::string& omitChars);

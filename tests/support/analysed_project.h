@@ -21,7 +21,7 @@ struct AnalysedProjectLayout {
     FixtureLayout data;
     int32_t numEvalPoints = 51;
     // These items become scale items with their options weighted 0, 1, 2, ...
-    std::vector<int32_t> scaleItems;
+    std::vector<int32_t> scaleItems{};
 };
 
 struct AnalysedProject {

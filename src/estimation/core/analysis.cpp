@@ -8,6 +8,7 @@
 #include "estimation/core/normal_scores.h"
 #include "estimation/core/results_file.h"
 #include "estimation/core/three_pl.h"
+#include "project/parallel.h"
 #include "project/project_files.h"
 
 #include <algorithm>
@@ -87,19 +88,41 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
     const ScoreMoments moments = expectedScoreMoments(expectedScores, curves.density);
     report(events, 70);
 
-    int32_t firstOption = 0;
-    for (std::size_t t = 0; t < items.size(); ++t) {
+    // Each item's fits use its own curves, so the items are fitted side by side; the first
+    // item whose fit fails ends the analysis, and the items after it keep what they had.
+    std::vector<int32_t> firstOptions(items.size(), 0);
+    for (std::size_t t = 1; t < items.size(); ++t)
+        firstOptions[t] = firstOptions[t - 1] + items[t - 1].numItemOptions;
+    const std::vector<QVItems> itemsBefore = items;
+    const std::vector<QVOptions> optionsBefore = options;
+    std::vector<AnalysisStatus> fits(items.size(), AnalysisStatus::done);
+    parallelFor(static_cast<int64_t>(items.size()), [&](int64_t index) {
+        const auto t = static_cast<std::size_t>(index);
         const QVItems& item = items[t];
-        if (!fitLogisticQuadratic(item.numItemOptions, firstOption, item.itemType,
-                                  item.correctOption, options, points, 0, 0.0f, 1.0f))
-            return AnalysisStatus::traitFitFailed;
-        if (!fitLogisticQuadratic(item.numItemOptions, firstOption, item.itemType,
+        if (!fitLogisticQuadratic(item.numItemOptions, firstOptions[t], item.itemType,
+                                  item.correctOption, options, points, 0, 0.0f, 1.0f)) {
+            fits[t] = AnalysisStatus::traitFitFailed;
+            return;
+        }
+        if (!fitLogisticQuadratic(item.numItemOptions, firstOptions[t], item.itemType,
                                   item.correctOption, options, expectedScores, 3, moments.mean,
-                                  moments.sd))
-            return AnalysisStatus::scoreFitFailed;
+                                  moments.sd)) {
+            fits[t] = AnalysisStatus::scoreFitFailed;
+            return;
+        }
         if (item.itemType == 'M')
             fitThreePLApproximation(static_cast<int32_t>(t), items, options, points);
-        firstOption += item.numItemOptions;
+    });
+    for (std::size_t t = 0; t < items.size(); ++t) {
+        if (fits[t] != AnalysisStatus::done) {
+            std::copy(itemsBefore.begin() + static_cast<std::ptrdiff_t>(t + 1), itemsBefore.end(),
+                      items.begin() + static_cast<std::ptrdiff_t>(t + 1));
+            const auto later =
+                std::clamp<std::ptrdiff_t>(firstOptions[t] + items[t].numItemOptions, 0,
+                                           static_cast<std::ptrdiff_t>(options.size()));
+            std::copy(optionsBefore.begin() + later, optionsBefore.end(), options.begin() + later);
+            return fits[t];
+        }
     }
     storePoints(scale.testInformation, computeTestInformation(items, options, points, 0));
     storePoints(scale.testInformation, computeTestInformation(items, options, expectedScores, 3),

@@ -3,6 +3,7 @@
 #include "estimation/core/curve_support.h"
 #include "project/conversions.h"
 #include "project/item_options.h"
+#include "project/parallel.h"
 
 #include <cmath>
 
@@ -46,11 +47,13 @@ void computeCurveStandardErrors(const KernelWeights& kernel, std::span<QVItems> 
                                 std::span<const QVOptions> options) {
     const int32_t n = kernel.numPoints;
     const std::vector<int32_t> starts = itemOptionStarts(items, options.size());
-    std::vector<std::vector<float>> cellTerms(n);
-    for (std::size_t j = 0; j < items.size(); ++j) {
+    // Each item's errors come from its own curves: the items are taken side by side.
+    parallelFor(static_cast<int64_t>(items.size()), [&](int64_t itemIndex) {
+        const auto j = static_cast<std::size_t>(itemIndex);
         if (starts[j] < 0) {
-            continue;
+            return;
         }
+        std::vector<std::vector<float>> cellTerms(n);
         QVItems& item = items[j];
         const std::span<const QVOptions> itemOptions =
             options.subspan(starts[j], item.numItemOptions);
@@ -81,7 +84,7 @@ void computeCurveStandardErrors(const KernelWeights& kernel, std::span<QVItems> 
             }
             item.expectedItemScoreSe[r] = truncateToInt(std::sqrt(sum) * 1000.0);
         }
-    }
+    });
 }
 
 bool computeExpectedScore(std::span<const float> points, std::span<QVItems> items,

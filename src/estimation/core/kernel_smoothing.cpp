@@ -4,9 +4,14 @@
 #include "project/conversions.h"
 #include "project/item_options.h"
 #include "project/limits.h"
+#include "project/parallel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 KernelWeights computeKernelWeights(float smoothing, std::span<const float> points,
                                    int32_t numSubjects) {
@@ -178,6 +183,9 @@ void fitMonotoneCurve(std::span<float> values) {
 
 namespace {
 
+// The fewest subjects whose responses a thread counts into a histogram of its own.
+constexpr int64_t subjectsPerPart = 4096;
+
 // The distinct option codes of one item as histogram slots; a response that
 // matches no code counts in the slot after them.
 struct ItemCodeSlots {
@@ -342,9 +350,10 @@ struct ItemSmoothing {
     }
 
     // The curves of item j from its slot histogram: its slots' counts bin after bin,
-    // binStride apart.
-    void finishItem(int32_t j, const int32_t* histogram, std::size_t binStride) {
+    // binStride apart. Items can be finished side by side: each writes its own options.
+    void finishItem(int32_t j, const int32_t* histogram, std::size_t binStride) const {
         std::span<QVOptions> itemOptions = options.subspan(starts[j], items[j].numItemOptions);
+        std::vector<int32_t> shares;
         sharesFromHistogram(histogram, binStride, binCounts, slots[j], items[j].numItemOptions,
                             shares);
         storeItemCurves(kernel, shares, keyedOption(items[j]), monotone && items[j].itemType == 'M',
@@ -360,11 +369,11 @@ struct ItemSmoothing {
     const std::vector<int32_t> starts;
     std::vector<ItemCodeSlots> slots;
     std::vector<int64_t> binCounts;
-    std::vector<int32_t> shares;
 };
 
 // Every item against the one ranking of the test scores: one pass over the matrix counts every
-// item's responses per bin.
+// item's responses per bin, each thread into a histogram of its own for a share of the
+// subjects, and the counts are added up.
 void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> points,
                              std::span<const float> normalScores) {
     const int32_t n = smoothing.kernel.numPoints;
@@ -392,22 +401,90 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
         std::copy(itemSlots.begin(), itemSlots.end(),
                   slotOfByte.begin() + static_cast<std::ptrdiff_t>(u * 256));
     }
-    std::vector<int32_t> histogram(static_cast<std::size_t>(n) * binStride, 0);
-    for (int32_t s = 0; s < numSubjects; ++s) {
-        const char* row = smoothing.responses.subject(s);
-        int32_t* binCells = histogram.data() + binOfSubject[s] * binStride;
-        const uint8_t* itemSlots = slotOfByte.data();
-        for (std::size_t u = 0; u < usedItems.size(); ++u, itemSlots += 256) {
-            ++binCells[itemCell[u] + itemSlots[static_cast<unsigned char>(row[usedItems[u]])]];
+    const std::size_t cells = static_cast<std::size_t>(n) * binStride;
+    // A few parts for each thread, so that a thread slowed by others' work leaves its
+    // last part to one that is free.
+    const int64_t parts = std::max<int64_t>(
+        1, std::min<int64_t>(2 * int64_t{workerThreadCount()}, numSubjects / subjectsPerPart));
+    std::vector<std::vector<int32_t>> histograms(static_cast<std::size_t>(parts));
+    parallelFor(parts, [&](int64_t part) {
+        std::vector<int32_t>& histogram = histograms[static_cast<std::size_t>(part)];
+        histogram.assign(cells, 0);
+        const int64_t first = numSubjects * part / parts;
+        const int64_t last = numSubjects * (part + 1) / parts;
+        for (auto s = static_cast<int32_t>(first); s < last; ++s) {
+            const char* row = smoothing.responses.subject(s);
+            int32_t* binCells = histogram.data() + binOfSubject[s] * binStride;
+            const uint8_t* itemSlots = slotOfByte.data();
+            for (std::size_t u = 0; u < usedItems.size(); ++u, itemSlots += 256) {
+                ++binCells[itemCell[u] + itemSlots[static_cast<unsigned char>(row[usedItems[u]])]];
+            }
         }
-    }
-    for (std::size_t u = 0; u < usedItems.size(); ++u) {
+    });
+    std::vector<int32_t>& histogram = histograms.front();
+    parallelForBlocks(static_cast<int64_t>(cells), 1 << 16, [&](int64_t begin, int64_t end) {
+        for (std::size_t h = 1; h < histograms.size(); ++h) {
+            for (auto c = static_cast<std::size_t>(begin); c < static_cast<std::size_t>(end); ++c) {
+                histogram[c] += histograms[h][c];
+            }
+        }
+    });
+    parallelFor(static_cast<int64_t>(usedItems.size()), [&](int64_t u) {
         smoothing.finishItem(usedItems[u], histogram.data() + itemCell[u], binStride);
-    }
+    });
 }
 
-// Each item against its own ranking of the scores without it. Every ranking gives rank i the
-// same normal score and bin.
+// The smallest gaps of the items' rest scores, posted as the items' rankings find them. An
+// item's ties are broken with the smallest gap of itself and every item before it, so an
+// item waits for those before it; as items are taken in ascending order, each of those is
+// already being ranked.
+class GapBoard {
+public:
+    explicit GapBoard(std::size_t numItems)
+        : gaps(numItems, 0.0f), posted(numItems, 0), smallest(numItems, 0.0f) {}
+
+    void post(std::size_t item, float gap) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            gaps[item] = gap;
+            posted[item] = 1;
+            while (known < gaps.size() && posted[known] != 0) {
+                smallest[known] = std::min(known > 0 ? smallest[known - 1] : 1e20f, gaps[known]);
+                ++known;
+            }
+        }
+        changed.notify_all();
+    }
+    // Wakes every item waiting: an item before them cannot post.
+    void abandon() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            abandoned = true;
+        }
+        changed.notify_all();
+    }
+    // The smallest gap of items 0 .. item, or nothing when the board was abandoned.
+    std::optional<float> smallestUpTo(std::size_t item) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return known > item || abandoned; });
+        if (known > item) {
+            return smallest[item];
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<float> gaps;
+    std::vector<char> posted;
+    std::vector<float> smallest; // of items 0 .. k, for k below known
+    std::size_t known = 0;       // items 0 .. known - 1 have posted
+    bool abandoned = false;
+};
+
+// Each item against its own ranking of the scores without it, the items side by side. Every
+// ranking gives rank i the same normal score and bin.
 void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> points,
                              std::span<float> scores, std::span<int32_t> order,
                              std::span<float> normalScores) {
@@ -429,37 +506,67 @@ void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> po
         testScores.resize(numSubjects);
         computeMatrixScores(responses, items, options, -1, testScores);
     }
-    std::vector<unsigned char> column(numSubjects);
-    std::vector<int32_t> binOfSubject(numSubjects);
-    std::vector<int32_t> histogram;
-    float gap = 1e20f;
+    int32_t lastItem = -1;
     for (int32_t j = 0; j < numItems; ++j) {
+        lastItem = starts[j] >= 0 ? j : lastItem;
+    }
+    GapBoard gaps(static_cast<std::size_t>(numItems));
+    parallelFor(numItems, [&](int64_t item) {
+        const auto j = static_cast<int32_t>(item);
         if (starts[j] < 0) {
-            continue;
+            gaps.post(item, 1e20f);
+            return;
         }
-        for (int32_t s = 0; s < numSubjects; ++s) {
-            column[s] = static_cast<unsigned char>(responses.response(s, j));
-        }
-        if (exactSums) {
-            const std::array<float, 256> itemScore =
-                itemScoreOfByte(options.subspan(starts[j], items[j].numItemOptions));
-            for (int32_t s = 0; s < numSubjects; ++s) {
-                scores[s] = testScores[s] - itemScore[column[s]];
+        // The last item's ranking is the one left in the caller's arrays.
+        std::vector<float> ownScores;
+        std::vector<int32_t> ownOrder;
+        std::span<float> restScores = scores;
+        std::span<int32_t> restOrder = order;
+        std::vector<unsigned char> column;
+        // Whatever stops this item before it posts its gap stops the items after it too.
+        try {
+            if (j != lastItem) {
+                ownScores.resize(numSubjects);
+                ownOrder.resize(numSubjects);
+                restScores = ownScores;
+                restOrder = ownOrder;
             }
-        } else {
-            computeMatrixScores(responses, items, options, j, scores);
+            column.resize(numSubjects);
+            for (int32_t s = 0; s < numSubjects; ++s) {
+                column[s] = static_cast<unsigned char>(responses.response(s, j));
+            }
+            if (exactSums) {
+                const std::array<float, 256> itemScore =
+                    itemScoreOfByte(options.subspan(starts[j], items[j].numItemOptions));
+                for (int32_t s = 0; s < numSubjects; ++s) {
+                    restScores[s] = testScores[s] - itemScore[column[s]];
+                }
+            } else {
+                computeMatrixScores(responses, items, options, j, restScores);
+            }
+            sortOrder(numSubjects, restScores.data(), restOrder.data());
+            gaps.post(item, smallestGap(restScores, restOrder, 1e20f));
+        } catch (...) {
+            gaps.abandon();
+            throw;
         }
-        rankWithTieBreaking(scores, order, -(numSubjects + j), restScoreGeneratorState(), gap);
+        const std::optional<float> gap = gaps.smallestUpTo(item);
+        if (!gap) {
+            return;
+        }
+        UniformDeviateState generator;
+        breakTies(restScores, restOrder, -(numSubjects + j), generator, *gap);
+        std::vector<int32_t> binOfSubject(numSubjects);
         for (int32_t i = 0; i < numSubjects; ++i) {
-            binOfSubject[order[i]] = binOfRank[i];
+            binOfSubject[restOrder[i]] = binOfRank[i];
         }
         const ItemCodeSlots& itemSlots = smoothing.slots[j];
-        histogram.assign(static_cast<std::size_t>(n) * itemSlots.numSlots, 0);
+        std::vector<int32_t> histogram(static_cast<std::size_t>(n) * itemSlots.numSlots, 0);
         for (int32_t s = 0; s < numSubjects; ++s) {
             ++histogram[binOfSubject[s] * itemSlots.numSlots + itemSlots.slotOfByte[column[s]]];
         }
         smoothing.finishItem(j, histogram.data(), static_cast<std::size_t>(itemSlots.numSlots));
-    }
+    });
     for (int32_t i = 0; i < numSubjects; ++i) {
         normalScores[order[i]] = rankNormalScore(i, numSubjects);
     }

@@ -62,7 +62,6 @@ struct SmoothingChoices {
 // these points. scores, order and normalScores are those of
 // assignNormalScores; with rest scores they are work space and come back
 // holding the rest scores of the last item, their order and normal scores.
-// Rest-score rankings use restScoreGeneratorState().
 void smoothOptionCurves(std::span<const float> points, const KernelWeights& kernel,
                         std::span<float> scores, std::span<int32_t> order,
                         std::span<float> normalScores, std::span<const QVItems> items,

@@ -75,11 +75,6 @@ UniformDeviateState& normalScoreGeneratorState() {
     return state;
 }
 
-UniformDeviateState& restScoreGeneratorState() {
-    static UniformDeviateState state;
-    return state;
-}
-
 namespace {
 
 struct HeapEntry {
@@ -149,16 +144,19 @@ void sortOrder(int32_t n, const float* values, int32_t* order) {
     }
 }
 
-void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
-                         UniformDeviateState& state, float& gap) {
-    const auto n = static_cast<int32_t>(scores.size());
-    sortOrder(n, scores.data(), order.data());
-    for (int32_t i = 1; i < n; ++i) {
+float smallestGap(std::span<const float> scores, std::span<const int32_t> order, float gap) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
         const float d = scores[order[i]] - scores[order[i - 1]];
         if (d > 0.0f && d < gap) {
             gap = d;
         }
     }
+    return gap;
+}
+
+void breakTies(std::span<float> scores, std::span<int32_t> order, int32_t seed,
+               UniformDeviateState& state, float gap) {
+    const auto n = static_cast<int32_t>(scores.size());
     const float spread = gap / 10.0f;
     const float halfWidth = gap / 20.0f;
     bool moved = false;
@@ -178,6 +176,13 @@ void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int3
     if (moved) {
         sortOrder(n, scores.data(), order.data());
     }
+}
+
+void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
+                         UniformDeviateState& state, float& gap) {
+    sortOrder(static_cast<int32_t>(scores.size()), scores.data(), order.data());
+    gap = smallestGap(scores, order, gap);
+    breakTies(scores, order, seed, state, gap);
 }
 
 float rankNormalScore(int32_t rank, int32_t n) {

@@ -30,10 +30,10 @@ struct UniformDeviateState {
 // the state afresh and sets the seed to 1.
 float uniformDeviate(int32_t& seed, UniformDeviateState& state);
 
-// The two generator states of the run: one for the ranking of the scores,
-// one for the rest-score rankings of the smoothing. They never share anything.
+// The generator state of the ranking of the scores for the run. The rest-score rankings of
+// the smoothing each seed a state of their own, which gives the same values: every ranking
+// seeds its state afresh at its first tie.
 UniformDeviateState& normalScoreGeneratorState();
-UniformDeviateState& restScoreGeneratorState();
 
 // Fills order with the ascending order of the values exactly as indexSortFloat
 // does, ties in the same order; faster for large n.
@@ -46,6 +46,15 @@ void sortOrder(int32_t n, const float* values, int32_t* order);
 // keep their offsets; order receives the final ascending order.
 void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
                          UniformDeviateState& state, float& gap);
+
+// The two halves of rankWithTieBreaking, for rankings whose gap depends on others'.
+// The smallest positive difference of neighbours in the ascending order, or gap when none
+// is smaller.
+float smallestGap(std::span<const float> scores, std::span<const int32_t> order, float gap);
+// Moves every later member of a run of equal scores in the ascending order by less than a
+// twentieth of gap at random, and puts order in the final ascending order.
+void breakTies(std::span<float> scores, std::span<int32_t> order, int32_t seed,
+               UniformDeviateState& state, float gap);
 
 // The normal score of rank i (0-based) among n subjects:
 // normalQuantile((i + 1) / (n + 1)).

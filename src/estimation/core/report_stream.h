@@ -1,7 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <fstream>
 #include <string>
+#include <type_traits>
 
 // A text report written with the stream's default number formatting in the
 // "C" locale, whatever the user's locale, with "\n" line ends.
@@ -17,3 +19,23 @@ public:
 private:
     std::ofstream file;
 };
+
+// A number right-aligned in a field of the given width, as the stream writes it by default:
+// integers in decimal; reals with six significant digits, trailing zeros dropped, exponent
+// form only for very large or very small magnitudes. Appended to text, which is then written
+// whole: the stream's own formatting takes many times as long.
+template <typename Number> void appendNumber(std::string& text, Number value, int width) {
+    char digits[32];
+    std::to_chars_result written{};
+    if constexpr (std::is_floating_point_v<Number>) {
+        written = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                std::chars_format::general, 6);
+    } else {
+        written = std::to_chars(digits, digits + sizeof digits, value);
+    }
+    const auto length = static_cast<int>(written.ptr - digits);
+    if (length < width) {
+        text.append(static_cast<std::size_t>(width - length), ' ');
+    }
+    text.append(digits, written.ptr);
+}

@@ -1,27 +1,34 @@
 #include "estimation/core/response_matrix.h"
 
 #include "project/item_options.h"
+#include "project/test_scores.h"
 
+#include <algorithm>
 #include <array>
-#include <fstream>
 #include <utility>
 
-ResponseMatrix::ResponseMatrix(int32_t numSubjects, int32_t numItems, std::vector<char> bytes)
-    : numSubjects_(numSubjects), numItems_(numItems), bytes_(std::move(bytes)) {
-    bytes_.resize(static_cast<std::size_t>(numSubjects_) * static_cast<std::size_t>(numItems_));
+ResponseMatrix::ResponseMatrix(int32_t numSubjects, int32_t numItems,
+                               const std::vector<char>& bytes)
+    : numSubjects_(numSubjects), numItems_(numItems),
+      bytes_(static_cast<std::size_t>(numSubjects) * static_cast<std::size_t>(numItems)) {
+    const std::size_t kept = std::min(bytes.size(), bytes_.size());
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes_.data());
+    std::fill(bytes_.data() + kept, bytes_.data() + bytes_.size(), '\0');
 }
+
+ResponseMatrix::ResponseMatrix(ByteBlock bytes, int32_t numSubjects, int32_t numItems)
+    : numSubjects_(numSubjects), numItems_(numItems), bytes_(std::move(bytes)) {}
 
 std::optional<ResponseMatrix> readResponseMatrix(const std::string& fileName, int32_t numSubjects,
                                                  int32_t numItems) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
+    const int32_t subjects = std::max(numSubjects, 0);
+    const int32_t items = std::max(numItems, 0);
+    FileBytes file = readFileBytes(fileName, static_cast<std::size_t>(subjects) *
+                                                 static_cast<std::size_t>(items));
+    if (!file.opened) {
         return std::nullopt;
     }
-    const std::size_t size = static_cast<std::size_t>(std::max(numSubjects, 0)) *
-                             static_cast<std::size_t>(std::max(numItems, 0));
-    std::vector<char> bytes(size, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(size));
-    return ResponseMatrix(std::max(numSubjects, 0), std::max(numItems, 0), std::move(bytes));
+    return ResponseMatrix(std::move(file.block), subjects, items);
 }
 
 namespace {
@@ -31,7 +38,7 @@ namespace {
 // gives the same bits as comparing every option, as long as no two options
 // of the item share a code.
 struct ItemWeightTable {
-    std::array<float, 256> weightOfByte{};
+    ByteWeights weightOfByte{};
     bool sharedCode = false;
 };
 
@@ -57,14 +64,27 @@ void computeMatrixScores(const ResponseMatrix& responses, std::span<const QVItem
         std::min<std::size_t>(items.size(), static_cast<std::size_t>(responses.numItems())));
     std::vector<int32_t> used;
     std::vector<ItemWeightTable> tables;
+    bool sharedCodes = false;
     for (int32_t j = 0; j < numItems; ++j) {
         if (j != skipItem && starts[j] >= 0) {
             used.push_back(j);
             tables.push_back(itemWeightTable(options.subspan(starts[j], items[j].numItemOptions)));
+            sharedCodes = sharedCodes || tables.back().sharedCode;
         }
     }
-    for (int32_t s = 0; s < responses.numSubjects(); ++s) {
-        const char* row = responses.subject(s);
+    const auto numSubjects = static_cast<std::size_t>(responses.numSubjects());
+    if (!sharedCodes) {
+        std::vector<ByteWeights> weights(tables.size());
+        for (std::size_t u = 0; u < tables.size(); ++u) {
+            weights[u] = tables[u].weightOfByte;
+        }
+        sumResponseWeights(
+            ResponseBytes{responses.bytes(), static_cast<std::size_t>(responses.numItems())}, used,
+            weights, scores.first(numSubjects));
+        return;
+    }
+    for (std::size_t s = 0; s < numSubjects; ++s) {
+        const char* row = responses.subject(static_cast<int32_t>(s));
         float score = 0.0f;
         for (std::size_t u = 0; u < used.size(); ++u) {
             const int32_t j = used[u];

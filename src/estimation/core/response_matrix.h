@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/file_bytes.h"
 #include "project/records.h"
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 class ResponseMatrix {
 public:
     ResponseMatrix() = default;
-    ResponseMatrix(int32_t numSubjects, int32_t numItems, std::vector<char> bytes);
+    // The bytes are cut or padded with NUL bytes to numSubjects rows.
+    ResponseMatrix(int32_t numSubjects, int32_t numItems, const std::vector<char>& bytes);
 
     int32_t numSubjects() const { return numSubjects_; }
     int32_t numItems() const { return numItems_; }
@@ -21,11 +23,16 @@ public:
         return bytes_.data() + static_cast<std::size_t>(s) * numItems_;
     }
     char response(int32_t s, int32_t j) const { return subject(s)[j]; }
+    std::span<const char> bytes() const { return bytes_.view(); }
 
 private:
+    friend std::optional<ResponseMatrix> readResponseMatrix(const std::string&, int32_t, int32_t);
+    // The block holds the numSubjects rows.
+    ResponseMatrix(ByteBlock bytes, int32_t numSubjects, int32_t numItems);
+
     int32_t numSubjects_ = 0;
     int32_t numItems_ = 0;
-    std::vector<char> bytes_;
+    ByteBlock bytes_;
 };
 
 // Reads the whole response file at once. Bytes the file does not hold (a

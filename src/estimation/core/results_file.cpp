@@ -11,13 +11,15 @@ namespace {
 template <typename Value>
 void writeValueList(std::ostream& out, const Value* values, int32_t count, int32_t perLine,
                     int32_t width) {
+    std::string text;
     for (int32_t i = 0; i < count; ++i) {
-        out << std::setw(width) << values[i];
+        appendNumber(text, values[i], width);
         if ((i + 1) % perLine == 0) {
-            out << "\n";
+            text.push_back('\n');
         }
     }
-    out << "\n";
+    text.push_back('\n');
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void writeReferenceLine(std::ostream& out, const std::array<float, 5>& values) {
@@ -30,7 +32,15 @@ void writeReferenceLine(std::ostream& out, const std::array<float, 5>& values) {
 void writeCoefficients(std::ostream& out, const QVOptions& option, int32_t slot,
                        const char* caption) {
     const auto& c = option.logisticQuadraticCoefficients;
-    out << std::setw(10) << c[slot] << " " << c[slot + 1] << " " << c[slot + 2] << caption << "\n";
+    std::string text;
+    appendNumber(text, c[slot], 10);
+    text.push_back(' ');
+    appendNumber(text, c[slot + 1], 0);
+    text.push_back(' ');
+    appendNumber(text, c[slot + 2], 0);
+    text.append(caption);
+    text.push_back('\n');
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "project/item_options.h"
 #include "project/limits.h"
+#include "project/parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -109,7 +110,9 @@ std::vector<float> computeTestInformation(std::span<const QVItems> items,
                                           std::span<const float> xValues, int32_t slot) {
     std::vector<float> information(xValues.size(), 0.0f);
     const std::vector<int32_t> starts = itemOptionStarts(items, options.size());
-    for (std::size_t j = 0; j < xValues.size(); ++j) {
+    // Each point sums its items in order; the points are taken side by side.
+    parallelFor(static_cast<int64_t>(xValues.size()), [&](int64_t point) {
+        const auto j = static_cast<std::size_t>(point);
         float sum = 0.0f;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (starts[i] >= 0) {
@@ -118,6 +121,6 @@ std::vector<float> computeTestInformation(std::span<const QVItems> items,
             }
         }
         information[j] = sum;
-    }
+    });
     return information;
 }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iomanip>
 
 void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
     std::ostream& out = report.out();
@@ -17,14 +16,28 @@ void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
 void TraitScoreTableWriter::writeRow(std::string_view label, int32_t numLabelChars,
                                      int32_t subjectNumber, float testScore, float expectedScore,
                                      float traitValue) {
-    std::ostream& out = report.out();
+    std::string row;
+    appendRow(row, label, numLabelChars, subjectNumber, testScore, expectedScore, traitValue);
+    writeRows(row);
+}
+
+void TraitScoreTableWriter::appendRow(std::string& rows, std::string_view label,
+                                      int32_t numLabelChars, int32_t subjectNumber,
+                                      float testScore, float expectedScore, float traitValue) {
     if (numLabelChars > 0) {
-        out << label << "  ";
+        rows.append(label);
+        rows.append("  ");
     } else {
-        out << std::setw(10) << subjectNumber;
+        appendNumber(rows, subjectNumber, 10);
     }
-    out << std::setw(15) << testScore << std::setw(15) << expectedScore << std::setw(15)
-        << traitValue << "\n";
+    appendNumber(rows, testScore, 15);
+    appendNumber(rows, expectedScore, 15);
+    appendNumber(rows, traitValue, 15);
+    rows.push_back('\n');
+}
+
+void TraitScoreTableWriter::writeRows(std::string_view rows) {
+    report.out().write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
 namespace {

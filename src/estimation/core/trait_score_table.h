@@ -20,6 +20,12 @@ public:
     // without, the subject's 1-based number stands in its place.
     void writeRow(std::string_view label, int32_t numLabelChars, int32_t subjectNumber,
                   float testScore, float expectedScore, float traitValue);
+    // The text of a row as writeRow writes it, appended to rows, so that rows can be made on
+    // any thread and written in order by writeRows.
+    static void appendRow(std::string& rows, std::string_view label, int32_t numLabelChars,
+                          int32_t subjectNumber, float testScore, float expectedScore,
+                          float traitValue);
+    void writeRows(std::string_view rows);
     bool close() { return report.close(); }
 
 private:

@@ -3,25 +3,42 @@
 #include "estimation/core/trait_estimate.h"
 #include "estimation/core/trait_score_table.h"
 #include "estimation/core/work_files.h"
+#include "project/file_bytes.h"
+#include "project/parallel.h"
 #include "project/project_files.h"
 #include "project/staged_files.h"
 #include "project/test_scores.h"
 
+#include <algorithm>
 #include <fstream>
+#include <span>
 
 namespace {
 
-// The progress shown after subject s (0-based): the tenth of the sample that
-// ends there, the largest when several do; 0 for none.
-int progressAfterSubject(int32_t subject, int32_t numSubjects) {
-    int shown = 0;
+// Where the progress bar moves: after subject s (0-based) it shows the tenth of the sample
+// that ends there, the largest when several do. In ascending order of subject.
+struct ProgressStep {
+    int64_t subject;
+    int shown;
+};
+std::vector<ProgressStep> progressSteps(int32_t numSubjects) {
+    std::vector<ProgressStep> steps;
     for (int tenth = 1; tenth <= 10; ++tenth) {
-        if (static_cast<int64_t>(numSubjects) * tenth / 10 == subject + 1) {
-            shown = 10 * tenth;
+        const int64_t subject = static_cast<int64_t>(numSubjects) * tenth / 10 - 1;
+        if (subject < 0) {
+            continue;
+        }
+        if (!steps.empty() && steps.back().subject == subject) {
+            steps.back().shown = 10 * tenth;
+        } else {
+            steps.push_back({subject, 10 * tenth});
         }
     }
-    return shown;
+    return steps;
 }
+
+// Subjects searched by one thread at a time.
+constexpr int64_t subjectsPerBlock = 1024;
 
 } // namespace
 
@@ -32,8 +49,13 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     const ProjectFiles files(scale.projectPath);
     const std::string& tableName = files.traitScores;
     const OptionTable table = optionTableOf(items, options);
+    const int32_t numSubjects = std::max(scale.numSubjects, 0);
+    const auto numItems = static_cast<std::size_t>(std::max(scale.numItems, 0));
+    const FileBytes responses =
+        readFileBytes(responseFile, static_cast<std::size_t>(numSubjects) * numItems);
     std::vector<float> testScores;
-    computeTestScores(responseFile, scale.numSubjects, table, -1, testScores);
+    computeTestScores(ResponseBytes{responses.block.view(), numItems}, scale.numSubjects, table, -1,
+                      testScores);
 
     std::ifstream labels(files.labels, std::ios::binary);
     if (!labels.is_open()) {
@@ -45,32 +67,83 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     if (!writer.isOpen() || !StagedFiles::replaceable(tableName)) {
         return TraitScoringResult::tableNotOpened;
     }
-    std::ifstream responses(responseFile, std::ios::binary);
     writer.writeHeading(scale.numLabelChars);
 
-    const OptionLogTerms logTerms(options, scale.numEvalPoints, scale.numSubjects);
-    const auto numItems = static_cast<std::size_t>(scale.numItems);
-    std::vector<char> row(numItems);
-    std::string label(static_cast<std::size_t>(std::max(scale.numLabelChars, 0)), ' ');
+    // The subjects whose responses the file holds whole, and those whose labels it holds:
+    // each label is followed by one character, its line end.
+    const auto labelChars = static_cast<std::size_t>(std::max(scale.numLabelChars, 0));
+    const int64_t withResponses = !responses.opened ? 0
+                                  : numItems > 0
+                                      ? static_cast<int64_t>(responses.bytesRead / numItems)
+                                      : numSubjects;
+    FileBytes labelBytes;
+    int64_t withLabels = numSubjects;
+    if (labelChars > 0) {
+        labels.close();
+        labelBytes =
+            readFileBytes(files.labels, static_cast<std::size_t>(numSubjects) * (labelChars + 1));
+        withLabels = static_cast<int64_t>((labelBytes.bytesRead + 1) / (labelChars + 1));
+    }
+    const int64_t written = std::min(withResponses, withLabels);
+
+    const OptionLogTerms logTerms(options, table.optionCodes, table.optionsPerItem,
+                                  scale.numEvalPoints, scale.numSubjects);
     const int32_t start = scale.numEvalPoints / 2;
-    for (int32_t s = 0; s < scale.numSubjects; ++s) {
-        if (!responses.read(row.data(), static_cast<std::streamsize>(numItems))) {
-            return TraitScoringResult::responsesShort;
+    const int64_t numBlocks = (numSubjects + subjectsPerBlock - 1) / subjectsPerBlock;
+    std::vector<std::string> blockRows(static_cast<std::size_t>(numBlocks));
+    // Every thread searches blocks of subjects and makes their rows; this one writes them in
+    // order and moves the progress bar.
+    auto searchBlock = [&](int64_t block) {
+        const int64_t begin = block * subjectsPerBlock;
+        const int64_t end = std::min(begin + subjectsPerBlock, written);
+        if (begin >= end) {
+            return;
         }
-        if (const int shown = progressAfterSubject(s, scale.numSubjects); shown > 0) {
-            setProgress(shown);
+        const auto first = static_cast<std::size_t>(begin);
+        const auto count = static_cast<std::size_t>(end - begin);
+        std::vector<int32_t> points(count);
+        maximizeLikelihoodsOnGrid(
+            start, responses.block.view().subspan(first * numItems, count * numItems), logTerms,
+            points);
+        std::string& rows = blockRows[static_cast<std::size_t>(block)];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t s = first + k;
+            const auto point = static_cast<std::size_t>(points[k]);
+            const std::string_view label =
+                labelChars > 0
+                    ? std::string_view(labelBytes.block.data() + s * (labelChars + 1), labelChars)
+                    : std::string_view();
+            TraitScoreTableWriter::appendRow(
+                rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1), testScores[s],
+                scale.expectedScoreCurve[point] / 1000.0f, scale.traitValues[point]);
         }
-        const int32_t point =
-            maximizeLikelihoodOnGrid(start, row, logTerms, table.optionCodes, table.optionsPerItem);
-        if (scale.numLabelChars > 0) {
-            if (!labels.read(label.data(), static_cast<std::streamsize>(label.size()))) {
-                return TraitScoringResult::labelsShort;
+    };
+    const std::vector<ProgressStep> progress = progressSteps(numSubjects);
+    auto nextStep = progress.begin();
+    TraitScoringResult failure = TraitScoringResult::done;
+    auto writeBlock = [&](int64_t block) {
+        const int64_t end = std::min<int64_t>((block + 1) * subjectsPerBlock, numSubjects);
+        for (int64_t s = block * subjectsPerBlock; s < end; ++s) {
+            if (s >= withResponses) {
+                failure = TraitScoringResult::responsesShort;
+                return false;
             }
-            labels.get();
+            if (nextStep != progress.end() && nextStep->subject == s) {
+                setProgress(nextStep->shown);
+                ++nextStep;
+            }
+            if (s >= withLabels) {
+                failure = TraitScoringResult::labelsShort;
+                return false;
+            }
         }
-        writer.writeRow(label, scale.numLabelChars, s + 1, testScores[static_cast<std::size_t>(s)],
-                        scale.expectedScoreCurve[static_cast<std::size_t>(point)] / 1000.0f,
-                        scale.traitValues[static_cast<std::size_t>(point)]);
+        std::string& rows = blockRows[static_cast<std::size_t>(block)];
+        writer.writeRows(rows);
+        rows = std::string();
+        return true;
+    };
+    if (!parallelForInOrder(numBlocks, searchBlock, writeBlock)) {
+        return failure;
     }
     if (!writer.close() || !staged.putInPlace(tableName)) {
         return TraitScoringResult::tableNotWritten;

@@ -2,6 +2,7 @@
 
 #include "project/limits.h"
 #include "project/number_text.h"
+#include "project/parallel.h"
 #include "setup/core/raw_line_reader.h"
 
 #include <algorithm>
@@ -163,6 +164,36 @@ RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layo
     return {RawDataStatus::ok, {}, layout.numRecords};
 }
 
+// Subject records taken apart at a time: as many as fit in this much text.
+constexpr std::size_t batchTextBytes = std::size_t{8} << 20;
+constexpr int32_t batchRecords = 1 << 14;
+// Records one thread takes apart at a time, and items whose responses one thread counts.
+constexpr int64_t recordsPerBlock = 256;
+constexpr int64_t itemsPerBlock = 16;
+
+// Where one line of a record stands in the text of its batch.
+struct LineSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// The subject records of one batch: the lines of each, then each record's responses and
+// label and whether its selection items keep it.
+struct RecordBatch {
+    int32_t count = 0;
+    std::vector<LineSpan> lines; // recordLines for each record
+    std::vector<char> responses; // numItems for each record
+    std::vector<char> labels;    // numLabelChars for each record
+    std::vector<char> kept;
+};
+
+// How often the selected subjects gave each response byte to each item, and the first of
+// them who did (-1 for none): numItems rows of 256.
+struct ResponseTally {
+    std::vector<int32_t> counts;
+    std::vector<int32_t> firstSeen;
+};
+
 // The second pass over the file, from the key record on.
 class RecordReader {
 public:
@@ -194,6 +225,18 @@ private:
         advanceToLine(reader_, line_, currentLine, field.line);
         return charAt(line_, field.column);
     }
+
+    // Reads the lines of up to the next count records into the batch, which holds their
+    // text until the next batch.
+    void readBatch(RecordBatch& batch, int32_t count);
+    // Each record's label, responses and selection, the records side by side.
+    void takeApart(RecordBatch& batch) const;
+    // Counts the responses of the kept records, the first of them being selected subject
+    // firstSelected; the items side by side.
+    void tally(const RecordBatch& batch, int32_t firstSelected, ResponseTally& counted) const;
+    // The codes of each item in order of first appearance after the key, and their
+    // frequencies; an error when an item has too many.
+    RawDataResult fillCodeTables(const ResponseTally& counted, RawDataTables& tables) const;
 
     const RawDataRequest& request_;
     const RecordLayout& layout_;
@@ -231,6 +274,132 @@ void RecordReader::readKeyRecord(RawDataTables& tables) {
     skipTrailingLines(reader_, layout_.trailingLines);
 }
 
+void RecordReader::readBatch(RecordBatch& batch, int32_t count) {
+    const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
+    reader_.endBatch();
+    reader_.beginBatch();
+    batch.count = 0;
+    batch.lines.clear();
+    // Every record's lines up to the last field's, then one character for each further line.
+    while (batch.count < count && reader_.batchSize() < batchTextBytes) {
+        for (std::size_t k = 0; k < recordLines; ++k) {
+            LineSpan line;
+            reader_.readLineInBatch(line.offset, line.length);
+            batch.lines.push_back(line);
+        }
+        skipTrailingLines(reader_, layout_.trailingLines);
+        ++batch.count;
+    }
+}
+
+void RecordReader::takeApart(RecordBatch& batch) const {
+    const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
+    const auto records = static_cast<std::size_t>(batch.count);
+    const auto items = static_cast<std::size_t>(numItems_);
+    const auto labelChars = static_cast<std::size_t>(numLabelChars_);
+    batch.responses.resize(records * items);
+    batch.labels.resize(records * labelChars);
+    batch.kept.resize(records);
+    const char* text = reader_.batchText();
+    parallelForBlocks(batch.count, recordsPerBlock, [&](int64_t begin, int64_t end) {
+        for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
+            const LineSpan* lines = batch.lines.data() + r * recordLines;
+            auto fieldChar = [&](const Field& field) {
+                const LineSpan& line = lines[field.line - 1];
+                return static_cast<std::size_t>(field.column) <= line.length
+                           ? text[line.offset + static_cast<std::size_t>(field.column) - 1]
+                           : ' ';
+            };
+            for (std::size_t k = 0; k < labelChars; ++k) {
+                const Field onFirstLine{layout_.fields[k].column, 1};
+                batch.labels[r * labelChars + k] = fieldChar(onFirstLine);
+            }
+            bool keep = true;
+            char* responses = batch.responses.data() + r * items;
+            for (int32_t f = 0, item = 0; f < itemFieldCount_; ++f) {
+                const char response = fieldChar(layout_.fields[numLabelChars_ + f]);
+                if (isSelection_[f]) {
+                    keep = keep && response == selectionCodes_[f];
+                } else {
+                    responses[item++] = response;
+                }
+            }
+            batch.kept[r] = keep ? 1 : 0;
+        }
+    });
+}
+
+void RecordReader::tally(const RecordBatch& batch, int32_t firstSelected,
+                         ResponseTally& counted) const {
+    const auto items = static_cast<std::size_t>(numItems_);
+    parallelForBlocks(numItems_, itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
+        int32_t subject = firstSelected;
+        for (std::size_t r = 0; r < static_cast<std::size_t>(batch.count); ++r) {
+            if (batch.kept[r] == 0) {
+                continue;
+            }
+            const char* responses = batch.responses.data() + r * items;
+            for (auto i = static_cast<std::size_t>(firstItem);
+                 i < static_cast<std::size_t>(endItem); ++i) {
+                const std::size_t cell = i * 256 + static_cast<unsigned char>(responses[i]);
+                if (counted.counts[cell]++ == 0) {
+                    counted.firstSeen[cell] = subject;
+                }
+            }
+            ++subject;
+        }
+    });
+}
+
+RawDataResult RecordReader::fillCodeTables(const ResponseTally& counted,
+                                           RawDataTables& tables) const {
+    std::array<bool, 256> omitted{};
+    for (char c : request_.omitChars) {
+        omitted[static_cast<unsigned char>(c)] = true;
+    }
+    // The item whose codes overflow first: at the earliest subject, the first item there.
+    int32_t overflowSubject = -1;
+    int32_t overflowItem = -1;
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < numItems_; ++i) {
+        const int32_t* counts = counted.counts.data() + static_cast<std::size_t>(i) * 256;
+        const int32_t* firstSeen = counted.firstSeen.data() + static_cast<std::size_t>(i) * 256;
+        const auto key = static_cast<unsigned char>(tables.answerKey[i]);
+        codes.clear();
+        int32_t omittedCount = 0;
+        for (int32_t byte = 0; byte < 256; ++byte) {
+            if (omitted[byte]) {
+                omittedCount += counts[byte];
+            } else if (byte != key && counts[byte] > 0) {
+                codes.push_back(byte);
+            }
+        }
+        std::sort(codes.begin(), codes.end(),
+                  [&](int32_t a, int32_t b) { return firstSeen[a] < firstSeen[b]; });
+        tables.frequencyTable[RawDataTables::omittedRow * numItems_ + i] = omittedCount;
+        tables.frequencyTable[i] = omitted[key] ? 0 : counts[key];
+        const auto kept = std::min<std::size_t>(codes.size(), limits::maxOptionsPerItem - 1);
+        if (codes.size() > kept) {
+            const int32_t subject = firstSeen[codes[kept]];
+            if (overflowSubject < 0 || subject < overflowSubject) {
+                overflowSubject = subject;
+                overflowItem = i;
+            }
+        }
+        for (std::size_t m = 0; m < kept; ++m) {
+            const auto row = static_cast<int32_t>(m + 1);
+            tables.codeTable[row * numItems_ + i] = static_cast<char>(codes[m]);
+            tables.frequencyTable[row * numItems_ + i] = counts[codes[m]];
+        }
+        tables.optionsPerItem[i] = static_cast<int32_t>(kept + 1);
+    }
+    if (overflowItem >= 0) {
+        return dataError("Item " + std::to_string(overflowItem + 1) + " has more than " +
+                         std::to_string(limits::maxOptionsPerItem) + " different responses.");
+    }
+    return {};
+}
+
 RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     const int32_t numRecords = layout_.numRecords;
     FilePtr responses(std::fopen(request_.responseFile.c_str(), "wb"));
@@ -243,75 +412,47 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     }
     std::setvbuf(responses.get(), nullptr, _IOFBF, writeBufferSize);
 
-    // Which responses are omitted, and the code row of each response byte
-    // of each item (-1 for none yet).
-    const std::size_t n = static_cast<std::size_t>(numItems_);
-    std::array<bool, 256> omitted{};
-    for (char c : request_.omitChars) {
-        omitted[static_cast<unsigned char>(c)] = true;
-    }
-    std::vector<int8_t> codeRows(n * 256, -1);
-    for (std::size_t i = 0; i < n; ++i) {
-        codeRows[i * 256 + static_cast<unsigned char>(tables.answerKey[i])] = 0;
-    }
-    const int32_t omittedOffset = RawDataTables::omittedRow * numItems_;
-    std::string labelText(numLabelChars_, ' ');
-    std::vector<char> record(n);
+    // Batch after batch: the records' lines found in file order, taken apart side by side,
+    // written in file order, and their responses counted item by item in subject order.
+    const std::size_t items = static_cast<std::size_t>(numItems_);
+    const std::size_t labelChars = static_cast<std::size_t>(numLabelChars_);
+    ResponseTally counted{std::vector<int32_t>(items * 256, 0),
+                          std::vector<int32_t>(items * 256, -1)};
+    RecordBatch batch;
+    std::string labelText;
     int32_t selected = 0;
-    for (int32_t s = 0; s < numRecords; ++s) {
-        reader_.readLine(line_);
-        int32_t currentLine = 1;
-        for (int32_t k = 0; k < numLabelChars_; ++k) {
-            labelText[k] = charAt(line_, layout_.fields[k].column);
-        }
-        bool keep = true;
-        for (int32_t f = 0, item = 0; f < itemFieldCount_; ++f) {
-            const char response = fieldChar(numLabelChars_ + f, currentLine);
-            if (isSelection_[f]) {
-                keep = keep && response == selectionCodes_[f];
-            } else {
-                record[item++] = response;
-            }
-        }
-        skipTrailingLines(reader_, layout_.trailingLines);
-        if (!keep) {
-            continue;
-        }
-        ++selected;
-        if (numLabelChars_ > 0) {
-            labelText.push_back('\n');
-            std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
-            labelText.pop_back();
-        }
-        std::fwrite(record.data(), 1, record.size(), responses.get());
-        for (int32_t i = 0; i < numItems_; ++i) {
-            const auto response = static_cast<unsigned char>(record[i]);
-            if (omitted[response]) {
-                ++tables.frequencyTable[omittedOffset + i];
+    for (int32_t read = 0; read < numRecords; read += batch.count) {
+        readBatch(batch, std::min(numRecords - read, batchRecords));
+        takeApart(batch);
+        tally(batch, selected, counted);
+        labelText.clear();
+        const auto records = static_cast<std::size_t>(batch.count);
+        const bool allKept = std::find(batch.kept.begin(), batch.kept.end(), 0) == batch.kept.end();
+        for (std::size_t r = 0; r < records; ++r) {
+            if (batch.kept[r] == 0) {
                 continue;
             }
-            int8_t& row = codeRows[static_cast<std::size_t>(i) * 256 + response];
-            if (row >= 0) {
-                ++tables.frequencyTable[row * numItems_ + i];
-                continue;
+            ++selected;
+            if (labelChars > 0) {
+                labelText.append(batch.labels.data() + r * labelChars, labelChars);
+                labelText.push_back('\n');
             }
-            int32_t& codes = tables.optionsPerItem[i];
-            if (codes == limits::maxOptionsPerItem) {
-                return dataError("Item " + std::to_string(i + 1) + " has more than " +
-                                 std::to_string(limits::maxOptionsPerItem) +
-                                 " different responses.");
+            if (!allKept) {
+                std::fwrite(batch.responses.data() + r * items, 1, items, responses.get());
             }
-            row = static_cast<int8_t>(codes);
-            tables.codeTable[codes * numItems_ + i] = record[i];
-            tables.frequencyTable[codes * numItems_ + i] = 1;
-            ++codes;
         }
+        if (allKept) {
+            std::fwrite(batch.responses.data(), 1, records * items, responses.get());
+        }
+        std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
+    }
+    reader_.endBatch();
+    if (RawDataResult filled = fillCodeTables(counted, tables);
+        filled.status != RawDataStatus::ok) {
+        return filled;
     }
     if (reader_.sawNulByte()) {
         return dataError(nulMessage);
-    }
-    for (int32_t i = 0; i < numItems_; ++i) {
-        --tables.frequencyTable[i];
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
                    std::fflush(labels.get()) == 0 && std::ferror(labels.get()) == 0;

@@ -28,12 +28,18 @@ void RawLineReader::ensure(std::size_t want) {
     if (available() >= want || atEof || fd < 0) {
         return;
     }
-    if (pos > 0) {
-        std::memmove(buffer.data(), buffer.data() + pos, available());
-        end -= pos;
-        pos = 0;
+    // The bytes before pos are done with, except those of a batch.
+    const std::size_t keep = inBatch ? batchStart : pos;
+    if (keep > 0) {
+        std::memmove(buffer.data(), buffer.data() + keep, end - keep);
+        end -= keep;
+        pos -= keep;
+        batchStart -= std::min(batchStart, keep);
     }
-    while (end < want && !atEof) {
+    if (buffer.size() - pos < want) {
+        buffer.resize(std::max(2 * buffer.size(), pos + want));
+    }
+    while (end - pos < want && !atEof) {
         ssize_t got = ::read(fd, buffer.data() + end, buffer.size() - end);
         if (got <= 0) {
             atEof = true;
@@ -49,34 +55,57 @@ void RawLineReader::noteNul(const char* from, std::size_t count) {
     }
 }
 
-bool RawLineReader::readLine(std::string& line) {
-    line.clear();
+bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
     // Room for the longest line, its CR and its LF.
     ensure(maxLineChars + 2);
+    start = pos;
+    length = 0;
     if (available() == 0) {
         return false;
     }
-    const char* start = buffer.data() + pos;
+    const char* text = buffer.data() + pos;
     std::size_t window = std::min(available(), maxLineChars + 1);
-    const char* newline = static_cast<const char*>(std::memchr(start, '\n', window));
+    const char* newline = static_cast<const char*>(std::memchr(text, '\n', window));
     if (newline != nullptr) {
-        std::size_t rawLength = static_cast<std::size_t>(newline - start);
-        std::size_t length = rawLength;
-        if (length > 0 && start[length - 1] == '\r') {
+        std::size_t rawLength = static_cast<std::size_t>(newline - text);
+        length = rawLength;
+        if (length > 0 && text[length - 1] == '\r') {
             --length;
         }
         if (length < maxLineChars) {
-            line.assign(start, length);
-            noteNul(start, length);
+            noteNul(text, length);
             pos += rawLength + 1;
             return true;
         }
     }
-    std::size_t length = std::min(available(), maxLineChars);
-    line.assign(start, length);
-    noteNul(start, length);
+    length = std::min(available(), maxLineChars);
+    noteNul(text, length);
     pos += length;
     return true;
+}
+
+bool RawLineReader::readLine(std::string& line) {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    const bool read = nextLine(start, length);
+    line.assign(buffer.data() + start, length);
+    return read;
+}
+
+void RawLineReader::beginBatch() {
+    inBatch = true;
+    batchStart = pos;
+}
+
+void RawLineReader::endBatch() {
+    inBatch = false;
+}
+
+bool RawLineReader::readLineInBatch(std::size_t& offset, std::size_t& length) {
+    std::size_t start = 0;
+    const bool read = nextLine(start, length);
+    offset = start - batchStart;
+    return read;
 }
 
 bool RawLineReader::skipChar() {

@@ -21,6 +21,17 @@ public:
 
     // False, with the line emptied, when no character is left.
     bool readLine(std::string& line);
+
+    // A batch: the text of every line read from beginBatch on stays in the buffer until
+    // endBatch, so that many lines can be taken apart at once.
+    void beginBatch();
+    void endBatch();
+    // The next line as where it starts, counted from batchText(), and its length; false,
+    // with length 0, when no character is left.
+    bool readLineInBatch(std::size_t& offset, std::size_t& length);
+    const char* batchText() const { return buffer.data() + batchStart; }
+    // The bytes passed since beginBatch.
+    std::size_t batchSize() const { return pos - batchStart; }
     // Consumes one character (a CR LF being one); false at the end.
     bool skipChar();
     // The number of lines still to come, the reader left at the end.
@@ -31,6 +42,8 @@ public:
 private:
     // Makes at least want bytes available unless the file ends first.
     void ensure(std::size_t want);
+    // The next line as where it starts in the buffer and its length.
+    bool nextLine(std::size_t& start, std::size_t& length);
     std::size_t available() const { return end - pos; }
     void noteNul(const char* from, std::size_t count);
 
@@ -40,4 +53,6 @@ private:
     std::vector<char> buffer;
     std::size_t pos = 0;
     std::size_t end = 0;
+    bool inBatch = false;
+    std::size_t batchStart = 0; // the bytes from here on are kept while in a batch
 };

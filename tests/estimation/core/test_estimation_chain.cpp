@@ -3,6 +3,7 @@
 #include "numerics_fixtures.h"
 #include "project/item_options.h"
 #include "support/test_files.h"
+#include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,56 @@ TEST(EstimationChain, DegenerateInput) {
             const TestFolder folder;
             const ChainResults results = runChain(project, settings, folder);
             expectDefinedResults(project, results);
+        }
+    }
+}
+
+TEST(EstimationChain, SameResultsWhateverTheNumberOfThreads) {
+    // Fractional weights give each item's rest scores a gap of their own, which the items
+    // after it take up; whole weights tie heavily.
+    struct Case {
+        const char* name;
+        bool fractional;
+        SmoothingChoices choices;
+    };
+    const Case cases[] = {
+        {"scale items, rest scores", true, {.restScores = true, .monotone = false}},
+        {"rest scores, monotone", false, {.restScores = true, .monotone = true}},
+        {"test scores, monotone", false, {.restScores = false, .monotone = true}},
+    };
+    ThreadCountScope threads;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto analyse = [&](int32_t count) {
+            threads.set(count);
+            CurveProject project = generatedProject(2500, 24, 5, c.fractional);
+            ChainSettings settings;
+            settings.choices = c.choices;
+            const TestFolder folder;
+            const ChainResults results = runChain(project, settings, folder);
+            std::string bytes =
+                readFile(folder.file("chain.out")) + readFile(folder.file("chain.prb"));
+            const auto append = [&bytes](const auto& values) {
+                bytes.append(reinterpret_cast<const char*>(values.data()),
+                             values.size() * sizeof(values[0]));
+            };
+            for (const QVOptions& option : project.options) {
+                append(option.optionCurve);
+                append(option.observedProportion);
+                append(option.logisticQuadraticCoefficients);
+            }
+            for (const QVItems& item : project.items) {
+                append(item.expectedItemScoreSe);
+                append(std::array<float, 3>{item.threePLDiscrimination, item.threePLDifficulty,
+                                            item.threePLGuessing});
+            }
+            append(results.scale.testInformation);
+            append(results.scale.scoreReferenceValues);
+            return bytes;
+        };
+        const std::string oneThread = analyse(1);
+        for (const int32_t count : {2, 8, 8}) {
+            EXPECT_TRUE(analyse(count) == oneThread) << count << " threads";
         }
     }
 }

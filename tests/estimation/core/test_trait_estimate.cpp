@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -31,18 +32,17 @@ struct TwoOptionItems {
     }
 
     int32_t estimate(const std::string& responses, int32_t start) const {
-        const OptionLogTerms terms(options, numPoints, 200);
-        return maximizeLikelihoodOnGrid(start, responses, terms, codes, optionsPerItem);
+        const OptionLogTerms terms(options, codes, optionsPerItem, numPoints, 200);
+        return maximizeLikelihoodOnGrid(start, responses, terms);
     }
 };
 
 TEST(OptionLogTerms, ZeroCurveTakesTheFloorTerm) {
-    const TwoOptionItems item({{0, 500, 1000}});
-    const OptionLogTerms terms(item.options, 3, 200);
-    EXPECT_NEAR(terms.term(0, 0), -2602.06, 0.01) << "1000 log10(1/400)";
-    EXPECT_NEAR(terms.term(0, 1), 1000.0 * std::log10(0.5), 1e-9);
-    EXPECT_EQ(terms.term(0, 2), 0.0);
-    EXPECT_EQ(terms.term(1, 2), static_cast<float>(1000.0 * std::log10(1.0 / 400.0)));
+    const float floorTerm = likelihoodFloorTerm(200);
+    EXPECT_NEAR(floorTerm, -2602.06, 0.01) << "1000 log10(1/400)";
+    EXPECT_EQ(optionLogTerm(0, floorTerm), static_cast<float>(1000.0 * std::log10(1.0 / 400.0)));
+    EXPECT_NEAR(optionLogTerm(500, floorTerm), 1000.0 * std::log10(0.5), 1e-9);
+    EXPECT_EQ(optionLogTerm(1000, floorTerm), 0.0);
 }
 
 TEST(MaximizeLikelihoodOnGrid, SearchCases) {
@@ -96,9 +96,112 @@ TEST(MaximizeLikelihoodOnGrid, OnlyTheFirstMatchingCodeCounts) {
         options[2].optionCurve[j] = 1000 - rising[j];
         options[3].optionCurve[j] = 1000;
     }
-    const OptionLogTerms terms(options, 3, 100);
-    EXPECT_EQ(maximizeLikelihoodOnGrid(0, std::string("aa"), terms, codes, optionsPerItem), 1);
-    EXPECT_EQ(maximizeLikelihoodOnGrid(0, std::string("a*"), terms, codes, optionsPerItem), 2);
+    const OptionLogTerms terms(options, codes, optionsPerItem, 3, 100);
+    EXPECT_EQ(maximizeLikelihoodOnGrid(0, std::string("aa"), terms), 1);
+    EXPECT_EQ(maximizeLikelihoodOnGrid(0, std::string("a*"), terms), 2);
+}
+
+// The search as defined: each point's log-likelihood summed item by item with the running
+// sum cut to whole thousandths after every term, the points visited outwards from the start.
+int32_t plainSearch(int32_t start, const std::string& responses,
+                    const std::vector<QVOptions>& options, const std::vector<char>& codes,
+                    const std::vector<int32_t>& optionsPerItem, int32_t n, int32_t numSubjects) {
+    const float floorTerm = likelihoodFloorTerm(numSubjects);
+    auto likelihood = [&](int32_t j) {
+        int32_t sum = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < optionsPerItem.size(); ++i) {
+            for (int32_t k = 0; k < optionsPerItem[i]; ++k) {
+                if (codes[first + k] == responses[i]) {
+                    sum = static_cast<int32_t>(
+                        sum + optionLogTerm(options[first + k].optionCurve[j], floorTerm));
+                    break;
+                }
+            }
+            first += static_cast<std::size_t>(optionsPerItem[i]);
+        }
+        return sum;
+    };
+    start = std::clamp(start, 0, n - 1);
+    int32_t best = start;
+    int32_t bestValue = likelihood(start);
+    int32_t up = start;
+    int32_t down = start;
+    int32_t upValue = bestValue;
+    int32_t downValue = bestValue;
+    for (;;) {
+        const bool goUp = up < n - 1 && upValue > bestValue - 100;
+        const bool goDown = down > 0 && downValue > bestValue - 100;
+        if (!goUp && !goDown) {
+            return best;
+        }
+        if (goUp && (upValue = likelihood(++up)) > bestValue) {
+            best = up;
+            bestValue = upValue;
+        }
+        if (goDown && (downValue = likelihood(--down)) > bestValue) {
+            best = down;
+            bestValue = downValue;
+        }
+    }
+}
+
+TEST(MaximizeLikelihoodOnGrid, AgreesWithTheRunningSumOfTheTerms) {
+    // Random curves with zeros among them, codes shared within an item, omitted responses;
+    // curves above 1000 (from a damaged project) give terms above 0, which the sums of whole
+    // steps cannot take.
+    struct Case {
+        const char* name;
+        int32_t numPoints;
+        int32_t highest;
+        bool wholeSteps;
+    };
+    const Case cases[] = {
+        {"curves within 0..1000", 51, 1000, true},
+        {"a grid of one block and a bit", 9, 1000, true},
+        {"the largest grid", 101, 1000, true},
+        {"curves above 1000", 51, 1500, false},
+    };
+    std::mt19937 random(20261215);
+    for (const Case& c : cases) {
+        std::vector<QVOptions> options;
+        std::vector<char> codes;
+        std::vector<int32_t> optionsPerItem;
+        for (int32_t i = 0; i < 60; ++i) {
+            const auto count = static_cast<int32_t>(2 + random() % 4);
+            optionsPerItem.push_back(count);
+            for (int32_t k = 0; k < count; ++k) {
+                QVOptions option;
+                for (int32_t j = 0; j < c.numPoints; ++j) {
+                    option.optionCurve[j] = random() % 9 == 0 ? 0 : random() % (c.highest + 1);
+                }
+                options.push_back(option);
+                codes.push_back(static_cast<char>('a' + (k == 3 ? 0 : k)));
+            }
+        }
+        const int32_t numSubjects = 300;
+        const OptionLogTerms terms(options, codes, optionsPerItem, c.numPoints, numSubjects);
+        EXPECT_EQ(terms.wholeSteps(), c.wholeSteps) << c.name;
+        std::string all;
+        std::vector<int32_t> expected;
+        for (int32_t s = 0; s < numSubjects; ++s) {
+            std::string responses;
+            for (std::size_t i = 0; i < optionsPerItem.size(); ++i) {
+                responses.push_back("abcde*"[random() % 6]);
+            }
+            const auto start = static_cast<int32_t>(random() % c.numPoints);
+            ASSERT_EQ(maximizeLikelihoodOnGrid(start, responses, terms),
+                      plainSearch(start, responses, options, codes, optionsPerItem, c.numPoints,
+                                  numSubjects))
+                << c.name << ", subject " << s;
+            all += responses;
+            expected.push_back(plainSearch(c.numPoints / 2, responses, options, codes,
+                                           optionsPerItem, c.numPoints, numSubjects));
+        }
+        std::vector<int32_t> points(expected.size());
+        maximizeLikelihoodsOnGrid(c.numPoints / 2, all, terms, points);
+        EXPECT_EQ(points, expected) << c.name;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -22,6 +23,40 @@ TEST(TraitScoreTable, RowsWithoutLabelsCarrySubjectNumbers) {
                               "  Subj. No.  Actual Score   Expected Score  Display Score\n"
                               "         1             23        22.5679          -0.08\n"
                               "        12            0.5    1.23457e+06              0\n");
+}
+
+TEST(TraitScoreTable, NumbersInTheStreamsDefaultFormat) {
+    // Six significant digits, the shorter notation, trailing zeros and point dropped.
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {23.0f, "23"},
+        {22.56789f, "22.5679"},
+        {-0.08f, "-0.08"},
+        {-0.0f, "-0"},
+        {0.0001f, "0.0001"},
+        {1.0e-5f, "1e-05"},
+        {123456.0f, "123456"},
+        {1234567.0f, "1.23457e+06"},
+        {-3.0e38f, "-3e+38"},
+        {1.0e-40f, "9.99995e-41"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+    };
+    const TestFolder folder;
+    for (const Case& c : cases) {
+        const std::string file = folder.file("format.abi");
+        TraitScoreTableWriter table(file);
+        table.writeRow("", 0, 123456789, c.value, 1.0f, 1.0f);
+        ASSERT_TRUE(table.close());
+        const std::string field(std::string(15 - std::string(c.text).size(), ' ') + c.text);
+        EXPECT_EQ(readFile(file), " 123456789" + field + "              1              1\n")
+            << c.text;
+    }
 }
 
 TEST(TraitScoreTable, RowsWithLabelsKeepTheirBlanks) {

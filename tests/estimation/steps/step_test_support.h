@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/fixture_new_step.h"
 #include "support/fixture_project.h"
 #include "support/program_fixture.h"
 #include "support/test_files.h"
@@ -24,23 +25,12 @@ protected:
         numSubjects = layout.numSubjects;
         path = buildFixtureProject(dir.root, "exam", layout);
     }
-    // The New step through the menu on a generated raw file: items and label
-    // characters typed, blank omitted, one line per subject record.
+    // The New step through the menu on a generated raw file (support/fixture_new_step.h).
     void newProject(const FixtureLayout& layout = {}) {
         numSubjects = layout.numSubjects;
         path = dir.root + "/exam";
         writeFixtureRawFile(path + ".dat", layout);
-        ui.clickMenu(mainMenu::newItem);
-        ui.expectFileDialog("NewFile").choose(path + ".dat");
-        ui.expectForm("NewFileDialog1").expectText("TitleText1", "exam data").click("cb_OK");
-        ui.expectForm("NewFileDialog2")
-            .check("ItemCheck", false)
-            .type("ItemText", std::to_string(layout.numItems))
-            .type("LabelText", std::to_string(layout.numLabelChars))
-            .type("OmitText", " ")
-            .type("NlinesText", std::to_string(fixtureLinesPerRecord(layout)))
-            .click("OK");
-        ui.expectMessage("Finished").press(MessageResult::Ok);
+        scriptFixtureNewStep(ui, path + ".dat", layout);
         run();
     }
     std::string qv() const { return path + ".qv"; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -322,12 +323,81 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
         {"selection index repeated", "abc\n", selectionRepeated,
          "The selection item numbers must be distinct and within the items."},
     };
+    // Item 2 reaches its 21st response at subject 20, item 1 only at subject 22: item 2 is
+    // named. A record the selection item drops adds no response.
+    std::string secondFirst = "aaS\n";
+    for (char c = 'b'; c <= 'v'; ++c) {
+        secondFirst += std::string(1, c >= 'u' ? 'a' : c) + std::string(1, c) + "S\n";
+    }
+    secondFirst += "vaS\n";
+    RawDataRequest selected = layout(2, 0);
+    selected.selectionIndices = {2};
+    const std::string twentyCodes = manyCodes.substr(0, manyCodes.size() - 4);
+    std::string droppedWithSelection = "aS\n";
+    for (char c = 'b'; c <= 'u'; ++c) {
+        droppedWithSelection += std::string(1, c) + (c == 'k' ? "T" : "S") + "\n";
+    }
+    RawDataRequest oneSelected = layout(1, 0);
+    oneSelected.selectionIndices = {1};
+    const std::vector<Case> overflows = {
+        {"the item whose 21st response comes first", secondFirst, selected,
+         "Item 2 has more than 20 different responses."},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Reading r = readFixture(c.bytes, c.request);
         EXPECT_EQ(r.result.status, RawDataStatus::dataError);
         EXPECT_EQ(r.result.message, c.message);
     }
+    for (const Case& c : overflows) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readFixture(c.bytes, c.request);
+        EXPECT_EQ(r.result.message, c.message);
+    }
+    EXPECT_EQ(readFixture(droppedWithSelection, oneSelected).result.status, RawDataStatus::ok)
+        << "the record with the 21st response is dropped";
+    EXPECT_EQ(readFixture(twentyCodes, layout(1, 0)).result.status, RawDataStatus::ok)
+        << "20 different responses";
+}
+
+TEST(ReadRawData, ManyRecordsAreReadInFileOrder) {
+    // More records than are taken apart at once, of two lines each (CR LF on every third),
+    // with labels and a selection item that drops every fifth record.
+    constexpr int32_t numRecords = 50000;
+    std::string bytes = "LLab\nS\n";
+    std::string responses;
+    std::string labels;
+    for (int32_t s = 0; s < numRecords; ++s) {
+        const std::string label = {static_cast<char>('A' + s % 26),
+                                   static_cast<char>('a' + s / 26 % 26)};
+        const std::string answers = {static_cast<char>('a' + s % 7),
+                                     static_cast<char>('p' + s % 5)};
+        const bool kept = s % 5 != 4;
+        const char* end = s % 3 == 0 ? "\r\n" : "\n";
+        bytes += label + answers + end + (kept ? "S" : "T") + end;
+        if (kept) {
+            responses += answers;
+            labels += label + "\n";
+        }
+    }
+    RawDataRequest request = layout(2, 2);
+    request.selectionIndices = {2};
+    const Reading r = readFixture(bytes, request);
+    ASSERT_EQ(r.result.status, RawDataStatus::ok);
+    EXPECT_EQ(r.result.numSubjects, numRecords / 5 * 4);
+    EXPECT_EQ(r.responses, responses);
+    EXPECT_EQ(r.labels, labels);
+    // Codes in order of first appearance after the key among the selected: item 1 a (the
+    // key), b, c, d, f, g, then e (first given by subject 12, the 5th being dropped); item 2
+    // b (the key), then p .. s.
+    EXPECT_EQ(r.tables.optionsPerItem, (std::vector<int32_t>{7, 5}));
+    EXPECT_EQ(std::string({r.code(1, 0), r.code(2, 0), r.code(3, 0), r.code(4, 0), r.code(5, 0),
+                           r.code(6, 0)}),
+              "bcdfge");
+    EXPECT_EQ(r.code(4, 1), 's');
+    const auto answersE = std::count(responses.begin(), responses.end(), 'e');
+    EXPECT_EQ(r.frequency(6, 0), answersE);
+    EXPECT_EQ(r.frequency(0, 1), 0) << "nobody answers the key b of item 2";
 }
 
 TEST(ReadRawData, FourHundredItemsAndLabelsSpanLines) {

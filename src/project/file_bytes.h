@@ -1,0 +1,45 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+
+// A block of bytes that is not cleared when it is made: the threads that fill it are the
+// ones that first touch its memory, which on a large block costs as much as the reading.
+class ByteBlock {
+public:
+    ByteBlock() = default;
+    explicit ByteBlock(std::size_t size) : bytes(new char[size]), count(size) {}
+    ByteBlock(const ByteBlock& other) : ByteBlock(other.count) {
+        std::copy(other.data(), other.data() + count, data());
+    }
+    ByteBlock& operator=(const ByteBlock& other) {
+        if (this != &other) {
+            *this = ByteBlock(other);
+        }
+        return *this;
+    }
+    ByteBlock(ByteBlock&&) noexcept = default;
+    ByteBlock& operator=(ByteBlock&&) noexcept = default;
+    ~ByteBlock() = default;
+
+    char* data() { return bytes.get(); }
+    const char* data() const { return bytes.get(); }
+    std::size_t size() const { return count; }
+    std::span<const char> view() const { return {bytes.get(), count}; }
+
+private:
+    std::unique_ptr<char[]> bytes;
+    std::size_t count = 0;
+};
+
+// The first size bytes of a file, read in pieces on every thread, and how many of them the
+// file held; the rest read as NUL, all of them when the file cannot be opened.
+struct FileBytes {
+    ByteBlock block;
+    std::size_t bytesRead = 0;
+    bool opened = false;
+};
+FileBytes readFileBytes(const std::string& fileName, std::size_t size);
