@@ -63,34 +63,44 @@ bool writeBytesAt(const std::string& fileName, int64_t position,
     return ok;
 }
 
-RecordDecoder::~RecordDecoder() {
-    if (fd >= 0) {
-        ::close(fd);
+RecordFile::RecordFile(const std::string& fileName) : fd_(::open(fileName.c_str(), O_RDONLY)) {}
+
+RecordFile::~RecordFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
 }
 
-bool RecordDecoder::open(const std::string& fileName, int64_t position) {
-    fd = ::open(fileName.c_str(), O_RDONLY);
-    if (fd < 0) {
+std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {
+    // Enough for several records, little for a single one.
+    constexpr std::size_t readAhead = 1 << 16;
+    const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+    if (offset < windowStart_ || offset >= windowEnd) {
+        window_.resize(readAhead);
+        windowStart_ = offset;
+        ssize_t got = -1;
+        do {
+            got = ::pread(fd_, window_.data(), readAhead, static_cast<off_t>(offset));
+        } while (got < 0 && errno == EINTR);
+        window_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    const auto from = static_cast<std::size_t>(offset - windowStart_);
+    return std::span<const uint8_t>(window_).subspan(std::min(from, window_.size()));
+}
+
+bool RecordDecoder::open(const RecordFile& recordFile, int64_t position) {
+    if (!recordFile.isOpen()) {
         return false;
     }
+    file = &recordFile;
     offset = position;
     return true;
 }
 
 bool RecordDecoder::fillBuffer() {
-    // About one record: every record is read by a decoder of its own.
-    constexpr std::size_t chunk = 4096;
-    buffer.resize(chunk);
+    buffer = file->bytesFrom(offset);
     bufferPos = 0;
-    for (;;) {
-        ssize_t got = ::pread(fd, buffer.data(), chunk, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        return got > 0;
-    }
+    return !buffer.empty();
 }
 
 bool RecordDecoder::readRaw(uint8_t* out, std::size_t count) {

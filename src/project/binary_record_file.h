@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,36 @@ private:
 // Writes bytes at a position of an existing or new file, never truncating.
 bool writeBytesAt(const std::string& fileName, int64_t position, const std::vector<uint8_t>& bytes);
 
+// A project file open for reading, so that many records are read through one open. A project
+// that cannot be written is still read.
+class RecordFile {
+public:
+    explicit RecordFile(const std::string& fileName);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // The file's bytes from offset on, as many as a read ahead holds; empty at the end of the
+    // file or when it cannot be read. Valid until the next call.
+    std::span<const uint8_t> bytesFrom(int64_t offset) const;
+
+private:
+    int fd_ = -1;
+    // Records are read one after the other: one read serves many of them.
+    mutable std::vector<uint8_t> window_;
+    mutable int64_t windowStart_ = 0;
+};
+
 class RecordDecoder {
 public:
     RecordDecoder() = default;
-    ~RecordDecoder();
     RecordDecoder(const RecordDecoder&) = delete;
     RecordDecoder& operator=(const RecordDecoder&) = delete;
 
-    // Opens the file for reading and positions it; false when it cannot be
-    // opened. A project that cannot be written is still read.
-    bool open(const std::string& fileName, int64_t position);
+    // Reads from the open file at position; false when the file is not open.
+    bool open(const RecordFile& file, int64_t position);
 
     // Each getter leaves its target unchanged and marks the read short when
     // the file ends first.
@@ -51,9 +72,9 @@ private:
     bool readRaw(uint8_t* out, std::size_t count);
     bool fillBuffer();
 
-    int fd = -1;
+    const RecordFile* file = nullptr;
     int64_t offset = 0;
-    std::vector<uint8_t> buffer;
+    std::span<const uint8_t> buffer;
     std::size_t bufferPos = 0;
     bool isShort = false;
 };

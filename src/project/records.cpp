@@ -52,8 +52,8 @@ bool finishRecord(const RecordDecoder& in, int32_t& position) {
 
 // Item and option records are never at position 0 or before: such a
 // position marks an earlier failed read.
-bool openItemRecord(RecordDecoder& in, const std::string& fileName, int32_t position) {
-    return position > 0 && in.open(fileName, position);
+bool openItemRecord(RecordDecoder& in, const RecordFile& file, int32_t position) {
+    return position > 0 && in.open(file, position);
 }
 
 bool countInRange(int32_t count, int32_t most) {
@@ -95,8 +95,12 @@ bool QVScale::fileput(const std::string& fileName, int32_t& position) const {
 }
 
 bool QVScale::fileget(const std::string& fileName, int32_t& position) {
+    return fileget(RecordFile(fileName), position);
+}
+
+bool QVScale::fileget(const RecordFile& file, int32_t& position) {
     RecordDecoder in;
-    if (!in.open(fileName, position)) {
+    if (!in.open(file, position)) {
         return false;
     }
     in.getInt(stampYear);
@@ -173,8 +177,12 @@ bool QVItems::fileput(const std::string& fileName, int32_t& position) const {
 }
 
 bool QVItems::fileget(const std::string& fileName, int32_t& position) {
+    return fileget(RecordFile(fileName), position);
+}
+
+bool QVItems::fileget(const RecordFile& file, int32_t& position) {
     RecordDecoder in;
-    if (!openItemRecord(in, fileName, position)) {
+    if (!openItemRecord(in, file, position)) {
         return false;
     }
     in.getText(label, labelWidth);
@@ -216,8 +224,12 @@ bool QVOptions::fileput(const std::string& fileName, int32_t& position) const {
 }
 
 bool QVOptions::fileget(const std::string& fileName, int32_t& position) {
+    return fileget(RecordFile(fileName), position);
+}
+
+bool QVOptions::fileget(const RecordFile& file, int32_t& position) {
     RecordDecoder in;
-    if (!openItemRecord(in, fileName, position)) {
+    if (!openItemRecord(in, file, position)) {
         return false;
     }
     in.getText(label, labelWidth);

@@ -14,6 +14,8 @@
 // A read that runs past the end of the file sets the position to -1 and
 // returns false; fields the file no longer supplied keep their values.
 
+class RecordFile;
+
 using PointFloats = std::array<float, limits::maxEvalPoints>;
 using PointInts = std::array<int32_t, limits::maxEvalPoints>;
 
@@ -23,6 +25,8 @@ public:
 
     bool fileput(const std::string& fileName, int32_t& position) const;
     bool fileget(const std::string& fileName, int32_t& position);
+    // The same from a file already open, for reading many records through one open.
+    bool fileget(const RecordFile& file, int32_t& position);
     // Whether the counts are within the limits of the data model, as read
     // from a sound file they always are.
     bool countsInRange() const;
@@ -70,6 +74,8 @@ public:
 
     bool fileput(const std::string& fileName, int32_t& position) const;
     bool fileget(const std::string& fileName, int32_t& position);
+    // The same from a file already open, for reading many records through one open.
+    bool fileget(const RecordFile& file, int32_t& position);
 
     std::string label;
     char itemType = 'M';
@@ -93,6 +99,8 @@ public:
 
     bool fileput(const std::string& fileName, int32_t& position) const;
     bool fileget(const std::string& fileName, int32_t& position);
+    // The same from a file already open, for reading many records through one open.
+    bool fileget(const RecordFile& file, int32_t& position);
 
     std::string label;
     char optionCode = '0';

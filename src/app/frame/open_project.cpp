@@ -1,6 +1,7 @@
 #include "app/frame/open_project.h"
 
 #include "app/frame/step_frame.h"
+#include "project/binary_record_file.h"
 #include "project/project_files.h"
 #include "project/state.h"
 
@@ -144,15 +145,16 @@ bool countsAgree(const QVScale& scale) {
 std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,
                                std::vector<QVItems>& items, std::vector<QVOptions>& options) {
     using namespace openMessages;
+    const RecordFile file(fileName);
     items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
     for (QVItems& item : items)
-        if (!item.fileget(fileName, position))
+        if (!item.fileget(file, position))
             return itemsRead;
     if (!itemOptionsInRange(items, scale.numOptions))
         return damagedItems;
     options.assign(static_cast<std::size_t>(scale.numOptions), QVOptions());
     for (QVOptions& option : options)
-        if (!option.fileget(fileName, position))
+        if (!option.fileget(file, position))
             return optionsRead;
     if (!optionValuesInRange(options, scale.numEvalPoints))
         return damagedValues;
