@@ -139,7 +139,8 @@ std::string readHeaderRecord(const std::string& fileName, int32_t& position, QVS
 }
 
 bool countsAgree(const QVScale& scale) {
-    return scale.countsInRange() && (scale.numItems > 0 || scale.numSubjects == 0);
+    return scale.countsInRange() && (scale.numItems > 0 || scale.numSubjects == 0) &&
+           (!scale.analyzed || scale.numEvalPoints > 0);
 }
 
 std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,

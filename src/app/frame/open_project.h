@@ -25,7 +25,8 @@ bool hasProjectHeader(const std::string& fileName);
 std::string readHeaderRecord(const std::string& fileName, int32_t& position, QVScale& scale);
 // Whether the project was set up before 21 July 2000.
 bool setUpBeforeMinimumDate(const QVScale& scale);
-// Whether the header record's counts are in range and fit together (no subjects without items).
+// Whether the header record's counts are in range and fit together: no subjects without items,
+// no analysed project without evaluation points.
 bool countsAgree(const QVScale& scale);
 // Reads the item and option records that follow the header record at position and checks them
 // against the header and each other; the message that ends the step, or empty.

@@ -87,8 +87,7 @@ public:
                 return refuseTooOld();
             }
         }
-        // A project without evaluation points has no curves to compare.
-        if (!countsAgree(scale) || scale.numEvalPoints < 1) {
+        if (!countsAgree(scale)) {
             return refuse(aboutGroup(group, openMessages::damagedCounts));
         }
         if (group == 0) {

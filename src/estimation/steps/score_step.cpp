@@ -10,10 +10,6 @@ void runScoreStep(StepFrame& frame) {
     }
     const QVScale& scale = project->scale;
     const ProjectFiles files(scale.projectPath);
-    if (scale.numEvalPoints < 1) {
-        frame.showError(openMessages::damagedCounts);
-        return;
-    }
     const std::optional<std::string> responseName = frame.openResponseFile(files.responses);
     if (!responseName) {
         frame.setProgress(0);

@@ -216,10 +216,6 @@ void runDisplayStep(StepFrame& frame) {
         return;
     }
     const QVScale& scale = project->scale;
-    if (scale.numEvalPoints < 1) {
-        frame.showError(openMessages::damagedCounts);
-        return;
-    }
     const std::optional<std::string> responseFile =
         frame.openResponseFile(ProjectFiles(scale.projectPath).responses);
     if (!responseFile) {

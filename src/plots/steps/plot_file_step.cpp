@@ -43,10 +43,6 @@ void runPlotFileStep(StepFrame& frame) {
         return;
     }
     const QVScale& scale = project->scale;
-    if (scale.numEvalPoints < 1) {
-        frame.showError(openMessages::damagedCounts);
-        return;
-    }
     if (!itemOptionsLieInArray(project->items, project->options.size())) {
         frame.showError(openMessages::damagedItems);
         return;
