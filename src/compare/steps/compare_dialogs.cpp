@@ -1,5 +1,7 @@
 #include "compare/steps/compare_dialogs.h"
 
+#include "plots/steps/display_dialogs.h"
+
 #include "platform/controls.h"
 #include "platform/resource_builders.h"
 #include "project/limits.h"
@@ -131,26 +133,6 @@ qvp::ControlResource numberTextBox(int id, std::string name, qvp::Rect rect) {
             .rect = rect,
             .maxLength = 3,
             .mask = "###"};
-}
-
-void setUpNumberBox(qvp::MessageBox& box) {
-    box.caption = "Incorrect item number";
-    box.icon = qvp::MessageIcon::Stop;
-    box.buttons = qvp::MessageButtons::Ok;
-}
-
-// The index of the typed item number. A number outside the items is shown in the box and
-// gives -1, and the text becomes "-1".
-int32_t checkedItemIndex(std::string& itemText, int32_t itemCount, qvp::MessageBox& numberBox,
-                         const qvp::Form* owner) {
-    const int32_t index = indexFromNumberText(itemText);
-    if (index >= 0 && index < itemCount) {
-        return index;
-    }
-    numberBox.text = itemText;
-    numberBox.show(owner);
-    itemText = "-1";
-    return -1;
 }
 
 } // namespace
@@ -358,7 +340,7 @@ void NextComp::HelpButton_Click() {
 }
 
 NewCompItemOp::NewCompItemOp() {
-    setUpNumberBox(numberBox);
+    setUpItemNumberBox(numberBox);
     helpBox.caption = helpCaption;
     helpBox.text = optionNavigationHelpText();
     connectClick("cb_OK", &NewCompItemOp::cb_OK_Click);
@@ -428,7 +410,7 @@ void NewCompItemOp::Print_Click() {
 }
 
 NewCompItem::NewCompItem() {
-    setUpNumberBox(numberBox);
+    setUpItemNumberBox(numberBox);
     helpBox.caption = helpCaption;
     helpBox.text = itemNavigationHelpText();
     connectClick("cb_OK", &NewCompItem::cb_OK_Click);

@@ -161,10 +161,26 @@ void NextDisplay::HelpButton_Click() {
     helpBox.show(this);
 }
 
+void setUpItemNumberBox(qvp::MessageBox& box) {
+    box.caption = "Incorrect item number";
+    box.icon = qvp::MessageIcon::Stop;
+    box.buttons = qvp::MessageButtons::Ok;
+}
+
+int32_t checkedItemIndex(std::string& itemText, int32_t itemCount, qvp::MessageBox& numberBox,
+                         const qvp::Form* owner) {
+    const int32_t index = indexFromNumberText(itemText);
+    if (index >= 0 && index < itemCount) {
+        return index;
+    }
+    numberBox.text = itemText;
+    numberBox.show(owner);
+    itemText = "-1";
+    return -1;
+}
+
 NewPlotItem::NewPlotItem() {
-    numberBox.caption = "Incorrect item number";
-    numberBox.buttons = MessageButtons::Ok;
-    numberBox.icon = MessageIcon::Stop;
+    setUpItemNumberBox(numberBox);
     setUpHelpBox(helpBox, itemPlotHelpText());
     connectClick("cb_OK", &NewPlotItem::cb_OK_Click);
     connectClick("cb_Cancel", &NewPlotItem::cb_Cancel_Click);
@@ -183,13 +199,7 @@ void NewPlotItem::formCreated() {
 // A wrong number leaves the item plots, after saying so.
 void NewPlotItem::cb_OK_Click() {
     itemText = control<TextBox>("NextPlotText").text();
-    itemIndex = indexFromNumberText(itemText);
-    if (itemIndex < 0 || itemIndex >= itemCount) {
-        numberBox.text = itemText;
-        numberBox.show(this);
-        itemText = "-1";
-        itemIndex = -1;
-    }
+    itemIndex = checkedItemIndex(itemText, itemCount, numberBox, this);
     endDialog(1);
 }
 

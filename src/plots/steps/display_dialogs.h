@@ -49,6 +49,13 @@ private:
     void HelpButton_Click();
 };
 
+// The "Incorrect item number" box of the item navigation forms, here and in the Compare step.
+void setUpItemNumberBox(qvp::MessageBox& box);
+// The 0-based index of a typed 1-based item number. A number outside the items is shown in the
+// box and gives -1, and the text becomes "-1".
+int32_t checkedItemIndex(std::string& itemText, int32_t itemCount, qvp::MessageBox& numberBox,
+                         const qvp::Form* owner);
+
 class NewPlotItem_Base : public qvp::Form {
 protected:
     NewPlotItem_Base() : Form(newPlotItemResource()) {}
