@@ -9,14 +9,11 @@
 
 #include "generated_projects.h"
 #include "support/process_measures.h"
+#include "support/program_window.h"
 
-#include "app/application.h"
-#include "app/frame/frame_state.h"
-#include "app/program/program_steps.h"
 #include "app/quorvane_main.h"
 #include "platform/scripted/scripted_platform.h"
 #include "project/project_file.h"
-#include "project/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,9 +99,8 @@ void BM_CompareStep(benchmark::State& state) {
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope(ui);
     ui.setDefaultPrinter(qvp::PrinterInfo{"bench"});
-    initGlobals();
-    initFrameState();
-    if (createMainForm(programSteps()) == nullptr) {
+    const ProgramWindow window;
+    if (!window.shown()) {
         state.SkipWithError("no main form");
         return;
     }
@@ -118,8 +114,6 @@ void BM_CompareStep(benchmark::State& state) {
             state.SkipWithError("the step did not answer its script");
         }
     }
-    destroyMainForm();
-    releaseFrameState();
     state.counters["read_ms"] = readSeconds * 1e3;
     state.counters["step_ms"] = stepSeconds * 1e3;
     state.counters["of_target"] = stepSeconds / (3.0 * readSeconds);

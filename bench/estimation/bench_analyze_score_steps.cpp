@@ -15,11 +15,9 @@
 #include "support/fixture_new_step.h"
 #include "support/fixture_project.h"
 #include "support/process_measures.h"
+#include "support/program_window.h"
 #include "support/thread_speedup.h"
 
-#include "app/application.h"
-#include "app/frame/frame_state.h"
-#include "app/program/program_steps.h"
 #include "app/quorvane_main.h"
 #include "estimation/core/response_matrix.h"
 #include "estimation/core/trait_estimate.h"
@@ -27,7 +25,6 @@
 #include "estimation/core/work_files.h"
 #include "platform/scripted/scripted_platform.h"
 #include "project/records.h"
-#include "project/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,15 +74,7 @@ const std::string& projectPath() {
 // The main form on the scripted platform, with every step of the program.
 class ScriptedProgram {
 public:
-    ScriptedProgram() : scope(ui) {
-        initGlobals();
-        initFrameState();
-        made = createMainForm(programSteps()) != nullptr;
-    }
-    ~ScriptedProgram() {
-        destroyMainForm();
-        releaseFrameState();
-    }
+    ScriptedProgram() : scope(ui), made(window.shown()) {}
     ScriptedProgram(const ScriptedProgram&) = delete;
     ScriptedProgram& operator=(const ScriptedProgram&) = delete;
 
@@ -98,6 +87,7 @@ public:
 
     qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope;
+    ProgramWindow window;
     bool made = false;
 };
 

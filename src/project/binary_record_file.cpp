@@ -1,5 +1,6 @@
 #include "project/binary_record_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -72,10 +73,13 @@ RecordFile::~RecordFile() {
 }
 
 std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {
-    // Enough for several records, little for a single one.
-    constexpr std::size_t readAhead = 1 << 16;
+    // About one record at first; a file read record after record reads further ahead.
+    constexpr std::size_t firstReadAhead = 1 << 12;
+    constexpr std::size_t mostReadAhead = 1 << 16;
     const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
     if (offset < windowStart_ || offset >= windowEnd) {
+        readAhead_ = readAhead_ == 0 ? firstReadAhead : std::min(2 * readAhead_, mostReadAhead);
+        const std::size_t readAhead = readAhead_;
         window_.resize(readAhead);
         windowStart_ = offset;
         ssize_t got = -1;

@@ -45,6 +45,7 @@ private:
     // Records are read one after the other: one read serves many of them.
     mutable std::vector<uint8_t> window_;
     mutable int64_t windowStart_ = 0;
+    mutable std::size_t readAhead_ = 0;
 };
 
 class RecordDecoder {
