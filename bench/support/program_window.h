@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
 #include "app/program/program_steps.h"
+#include "frame/frame_state.h"
 #include "project/state.h"
 
 // The program's main form with every step, on the installed platform, for a benchmark to run

@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "app/frame/frame_state.h"
 #include "app/quorvane_main.h"
+#include "frame/frame_state.h"
 #include "project/state.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 #include "platform/application.h"
 
 #include <functional>

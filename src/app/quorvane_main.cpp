@@ -1,6 +1,6 @@
 #include "app/quorvane_main.h"
 
-#include "app/frame/frame_state.h"
+#include "frame/frame_state.h"
 #include "platform/application.h"
 #include "platform/platform.h"
 #include "project/state.h"

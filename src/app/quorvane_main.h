@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/frame/step_frame.h"
 #include "app/help_boxes.h"
+#include "frame/step_frame.h"
 #include "platform/form.h"
 #include "platform/timer.h"
 

@@ -7,8 +7,9 @@
 #include <string>
 
 // The program-wide state shared by the steps. Only the steps write it, one at
-// a time on the window thread. The drawing surfaces and the main form belong
-// to the application frame (src/app), which owns the platform objects.
+// a time on the window thread. The drawing surfaces belong to the frame
+// (src/frame) and the main form to the application (src/app), which owns the
+// platform objects.
 struct ProgramState {
     // Project values of the current run.
     int32_t numSubjects = 0;

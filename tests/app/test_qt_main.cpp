@@ -3,8 +3,8 @@
 #include "support/qt_test_platform.h"
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
 #include "app/quorvane_main.h"
+#include "frame/frame_state.h"
 #include "platform/qt/qt_platform.h"
 #include "project/state.h"
 

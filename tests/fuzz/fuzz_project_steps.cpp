@@ -8,10 +8,10 @@
 #include "fuzz_support.h"
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
 #include "app/program/program_steps.h"
 #include "app/quorvane_main.h"
 #include "compare/core/dif_statistics.h"
+#include "frame/frame_state.h"
 #include "plots/core/display_plots.h"
 #include "project/records.h"
 #include "project/state.h"

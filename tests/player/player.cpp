@@ -1,8 +1,8 @@
 #include "player.h"
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
 #include "app/program/program_steps.h"
+#include "frame/frame_state.h"
 #include "project/clock.h"
 #include "user_script.h"
 

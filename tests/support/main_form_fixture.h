@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
 #include "app/quorvane_main.h"
+#include "frame/frame_state.h"
 #include "platform/scripted/scripted_platform.h"
 #include "project/state.h"
 #include "support/test_files.h"

@@ -1,10 +1,10 @@
 #include "compare/steps/compare_step.h"
 
-#include "app/frame/frame_state.h"
 #include "compare/core/dif_statistics.h"
 #include "compare/core/dif_table.h"
 #include "compare/steps/compare_dialogs.h"
 #include "compare/steps/comparison_plots.h"
+#include "frame/frame_state.h"
 #include "plots/core/axes.h"
 #include "plots/steps/principal_component_dialogs.h"
 #include "project/format.h"

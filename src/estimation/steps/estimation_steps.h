@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 
 // The Analyze step: the option curves and everything derived from them.
 void runAnalyzeStep(StepFrame& frame);

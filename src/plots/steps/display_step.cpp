@@ -1,7 +1,7 @@
 #include "plots/steps/display_step.h"
 
-#include "app/frame/frame_state.h"
 #include "estimation/core/work_files.h"
+#include "frame/frame_state.h"
 #include "plots/core/display_plots.h"
 #include "plots/drawing/display_plot.h"
 #include "plots/drawing/plot_marks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 
 // The Plot file step: every plot of an analysed project, for one display variable, into its
 // plot command file (.qvw).

@@ -1,6 +1,6 @@
 #include "plots/steps/plot_window.h"
 
-#include "app/frame/frame_state.h"
+#include "frame/frame_state.h"
 
 PlotWindow::PlotWindow(StepFrame& frame) : frame_(frame) {
     const qvp::Size outer = frame.window().outerSize();

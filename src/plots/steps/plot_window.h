@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 #include "platform/canvas.h"
 
 // The main window while a step shows plots in it. The drawing rectangle starts at (0, 0) and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 
 // The New step: a project made from a raw response file.
 void runNewStep(StepFrame& frame);

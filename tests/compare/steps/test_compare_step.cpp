@@ -1,6 +1,6 @@
 #include "compare_step_support.h"
 
-#include "app/frame/open_project.h"
+#include "frame/open_project.h"
 
 #include <filesystem>
 #include <map>

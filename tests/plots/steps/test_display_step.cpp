@@ -5,7 +5,7 @@
 #include "support/program_fixture.h"
 #include "support/test_files.h"
 
-#include "app/frame/open_project.h"
+#include "frame/open_project.h"
 #include "platform/scripted/recording.h"
 #include "project/state.h"
 

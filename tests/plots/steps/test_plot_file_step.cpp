@@ -2,10 +2,10 @@
 #include "support/test_files.h"
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
-#include "app/frame/open_project.h"
 #include "app/program/program_steps.h"
 #include "app/quorvane_main.h"
+#include "frame/frame_state.h"
+#include "frame/open_project.h"
 #include "platform/scripted/scripted_platform.h"
 #include "plots/steps/display_dialogs.h"
 #include "project/project_file.h"

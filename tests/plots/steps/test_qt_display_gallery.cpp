@@ -9,8 +9,8 @@
 #include "support/test_files.h"
 
 #include "app/application.h"
-#include "app/frame/frame_state.h"
 #include "app/quorvane_main.h"
+#include "frame/frame_state.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/text.h"
 #include "platform/scripted/recording.h"

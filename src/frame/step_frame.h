@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/open_project.h"
+#include "frame/open_project.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
 

@@ -1,6 +1,6 @@
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 
-#include "app/frame/frame_state.h"
+#include "frame/frame_state.h"
 #include "project/state.h"
 
 void StepFrame::showError(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "app/frame/frame_state.h"
+#include "frame/frame_state.h"
 
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
-#include "app/frame/open_project.h"
+#include "frame/open_project.h"
 
-#include "app/frame/step_frame.h"
+#include "frame/step_frame.h"
 #include "project/binary_record_file.h"
 #include "project/project_files.h"
 #include "project/state.h"
