@@ -196,6 +196,9 @@ void QuorvaneMain::copyWindowToOffscreen() {
         frame.offscreenCanvas = qvp::platform().createBitmapCanvas(clientSize());
     qvp::Size kept = frame.offscreenCanvas->size();
     frame.offscreenCanvas->copyFrom(windowCanvas(), {0, 0, kept.width, kept.height});
+    // What a step draws goes into the window's picture only; the window system shows it when
+    // the window paints, and nothing else would make it paint before the next form opens.
+    repaintNow();
 }
 
 // The window goes with the main form when the application ends.

@@ -28,7 +28,8 @@ public:
     // Deletes the start-up banner if it is still there.
     virtual void removeBanner() = 0;
 
-    // The window's picture into the off-screen copy, from which the window repaints.
+    // The window's picture into the off-screen copy, from which the window repaints, and the
+    // window repainted from it at once, so that what was drawn is on the screen.
     virtual void copyWindowToOffscreen() = 0;
 
     // The dialog form of type F, made once and kept with the main window, so that its members

@@ -226,21 +226,22 @@ const FormResource& newCompItemOpResource() {
 }
 
 const FormResource& newCompItemResource() {
-    static const FormResource resource{.name = "NewCompItem",
-                                       .caption = "Next Item to Compare",
-                                       .rect = {459, 115, 173, 55},
-                                       .placement = qvp::Placement::AtParentClient,
-                                       .controls =
-                                           {
-                                               numberTextBox(102, "NextItemText", {5, 5, 20, 15}),
-                                               label(103, "NextItemLabel", {30, 5, 135, 10},
-                                                     "Enter the number of next item to compare"),
-                                               button(104, "cb_OK", {5, 25, 35, 15}, "OK"),
-                                               button(105, "cb_Cancel", {45, 25, 35, 15}, "Cancel"),
-                                               button(106, "cb_Help", {130, 25, 30, 14}, "Help"),
-                                               button(108, "QuitButton", {90, 25, 30, 14}, "Quit"),
-                                           },
-                                       .menu = navigationMenu({})};
+    static const FormResource resource{
+        .name = "NewCompItem",
+        .caption = "Next Item to Compare",
+        .rect = {459, 115, 173, 55},
+        .placement = qvp::Placement::AtParentClient,
+        .controls =
+            {
+                numberTextBox(102, "NextItemText", {5, 5, 20, 15}),
+                label(103, "NextItemLabel", {30, 5, 135, 10},
+                      "Enter the number of next item to compare"),
+                button(104, "cb_OK", {5, 25, 35, 15}, "OK", ButtonRole::Default),
+                button(105, "cb_Cancel", {45, 25, 35, 15}, "Cancel", ButtonRole::Cancel),
+                button(106, "cb_Help", {130, 25, 30, 14}, "Help"),
+                button(108, "QuitButton", {90, 25, 30, 14}, "Quit"),
+            },
+        .menu = navigationMenu({})};
     return resource;
 }
 

@@ -220,7 +220,6 @@ private:
         const qvp::Size client = frame_.window().clientSize();
         screen_.fillBackground({0, 0, client.width, client.height});
         frame_.copyWindowToOffscreen();
-        frame_.window().repaintNow();
     }
 
     // One plot on the screen: drawn on the cleared window, then kept in the off-screen copy.

@@ -7,14 +7,18 @@
 #include "platform/timer.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
-
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include <clocale>
@@ -40,6 +44,11 @@ public:
 };
 
 namespace {
+
+// What a message box needs beside its text: the icon, the margins and the frame.
+constexpr int screenMarginForText = 200;
+// How long a screenshot waits for a window just shown to reach the screen.
+constexpr int exposureWaitMs = 5000;
 
 QMessageBox::Icon qtIcon(MessageIcon icon) {
     switch (icon) {
@@ -102,6 +111,26 @@ bool hasDisplay() {
     return false;
 }
 
+// The texts keep their own line ends, laid out for narrower fonts than the mapped ones: the
+// label is made as wide as the widest line, as far as the screen allows, so that its word wrap
+// does not break those lines again.
+void keepLinesWhole(QMessageBox& box, QWidget* owner) {
+    QLabel* label = nullptr;
+    for (QLabel* candidate : box.findChildren<QLabel*>())
+        if (candidate->text() == box.text())
+            label = candidate;
+    if (!label)
+        return;
+    // The width the lines take unwrapped, measured as the label lays out its text.
+    const int widest = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                         Qt::AlignLeft | Qt::TextExpandTabs, box.text())
+                           .width();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - screenMarginForText : widest;
+    label->setMinimumWidth(std::min(widest, room));
+}
+
 } // namespace
 
 std::unique_ptr<QtPlatform> QtPlatform::create(int& argc, char** argv, std::string& error) {
@@ -137,9 +166,18 @@ QWidget* QtPlatform::widgetOf(const Form& form) const {
     return impl_->windowOf(&form);
 }
 
+// Read back from the window system, not painted afresh: a picture the window was never asked to
+// show again is not in it. A window just shown is on the screen once the window system has
+// exposed it, which its first paint follows.
 bool QtPlatform::saveScreenshot(const Form& form, const std::string& path) const {
     QWidget* window = impl_->windowOf(&form);
-    return window && window->grab().save(toQString(path), "PNG");
+    if (!window || !window->screen() || !window->windowHandle())
+        return false;
+    const QDeadlineTimer deadline(exposureWaitMs);
+    while (!window->windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QPixmap shown = window->screen()->grabWindow(window->winId());
+    return !shown.isNull() && shown.save(toQString(path), "PNG");
 }
 
 void QtPlatform::runModal(Form& form) {
@@ -194,9 +232,13 @@ void QtPlatform::quitMessageLoop() {
 }
 
 MessageResult QtPlatform::showMessage(const MessageBox& box, const Form* owner) {
+    QWidget* ownerWindow = impl_->windowOf(owner);
     QMessageBox dialog(qtIcon(box.icon), toQString(box.caption), toQString(box.text),
-                       qtButtons(box.buttons), impl_->windowOf(owner));
+                       qtButtons(box.buttons), ownerWindow);
     dialog.setObjectName("MessageBox");
+    // A box is a window of its own and inherits no font: it takes its owner's form font.
+    dialog.setFont(fontFor(owner ? owner->resource().font : FormResource{}.font));
+    keepLinesWhole(dialog, ownerWindow);
     return fromQtButton(dialog.exec(), box.buttons);
 }
 

@@ -32,7 +32,7 @@ public:
     void usePdfPrinter(std::string path);
     // The widget of a shown form, for tests that drive it through its widgets.
     QWidget* widgetOf(const Form& form) const;
-    // A PNG of a shown form as it is on screen.
+    // A PNG of a shown form as the window system shows it.
     bool saveScreenshot(const Form& form, const std::string& path) const;
 
     void runModal(Form& form) override;

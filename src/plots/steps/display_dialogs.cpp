@@ -126,7 +126,7 @@ const FormResource& displayVarResource() {
              .name = "DispVarListBox",
              .rect = {20, 15, 75, 35},
              .entries = {"Standard Normal", "Expected Score", "Expected Rest Score", "Arc Length"}},
-            button(102, "OK", {35, 55, 45, 14}, "OK"),
+            button(102, "OK", {35, 55, 45, 14}, "OK", ButtonRole::Default),
         }};
     return resource;
 }

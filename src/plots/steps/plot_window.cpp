@@ -14,7 +14,6 @@ qvp::Canvas& PlotWindow::canvas() const {
 void PlotWindow::clear() {
     canvas().fillBackground(drawingArea_);
     frame_.copyWindowToOffscreen();
-    frame_.window().repaintNow();
 }
 
 void PlotWindow::keep() {

@@ -11,10 +11,11 @@ public:
 
     // The window's canvas, drawn on with the screen layout.
     qvp::Canvas& canvas() const;
-    // An empty picture: the drawing rectangle filled with the background, copied to the
-    // off-screen picture, and the window repainted at once.
+    // An empty picture: the drawing rectangle filled with the background and copied to the
+    // off-screen picture, which the window shows at once.
     void clear();
-    // The finished plot into the off-screen picture, from which the window repaints.
+    // The finished plot into the off-screen picture, which the window shows at once and
+    // repaints from.
     void keep();
 
 private:

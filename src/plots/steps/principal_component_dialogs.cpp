@@ -5,6 +5,7 @@
 #include "project/format.h"
 
 using qvp::button;
+using qvp::ButtonRole;
 using qvp::ControlKind;
 using qvp::FormResource;
 using qvp::label;
@@ -22,23 +23,24 @@ const FormResource& pcDialogResource() {
              .maxLength = 2,
              .mask = "##"},
             label(102, "PCDialogLabel", {30, 10, 105, 10}, "Number of Principal Components"),
-            button(103, "PCDialogButton", {65, 25, 40, 14}, "OK"),
+            button(103, "PCDialogButton", {65, 25, 40, 14}, "OK", ButtonRole::Default),
         }};
     return resource;
 }
 
 const FormResource& eigenFormResource() {
-    static const FormResource resource{.name = "EigenForm",
-                                       .caption = "First Five Eigenvalues and Percent Variances",
-                                       .rect = {427, 131, 229, 99},
-                                       .controls = {
-                                           {.id = 101,
-                                            .kind = ControlKind::RichTextBox,
-                                            .name = "EigenText",
-                                            .rect = {55, 5, 126, 70},
-                                            .multiLine = true},
-                                           button(102, "EigenButton", {100, 80, 40, 14}, "OK"),
-                                       }};
+    static const FormResource resource{
+        .name = "EigenForm",
+        .caption = "First Five Eigenvalues and Percent Variances",
+        .rect = {427, 131, 229, 99},
+        .controls = {
+            {.id = 101,
+             .kind = ControlKind::RichTextBox,
+             .name = "EigenText",
+             .rect = {55, 5, 126, 70},
+             .multiLine = true},
+            button(102, "EigenButton", {100, 80, 40, 14}, "OK", ButtonRole::Default),
+        }};
     return resource;
 }
 
@@ -49,7 +51,7 @@ const FormResource& nextPCResource() {
         .placement = qvp::Placement::AtParentClient,
         .controls = {
             qvp::textBox(101, "PCText", {15, 5, 40, 15}, 0, "Next Plot?"),
-            button(102, "OKButton", {15, 30, 40, 14}, "OK"),
+            button(102, "OKButton", {15, 30, 40, 14}, "OK", ButtonRole::Default),
         }};
     return resource;
 }

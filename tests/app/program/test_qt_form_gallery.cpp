@@ -1,6 +1,7 @@
 // Every dialog form of the program built on the Qt layer under the offscreen platform: its
-// one-line texts must fit their controls with the mapped fonts, and a picture of each is
-// written under the build tree for a person to look at.
+// one-line texts must fit their controls with the mapped fonts, a picture of each is written
+// under the build tree for a person to look at, and Enter and Esc press the buttons each form
+// gives those keys.
 
 #include "support/qt_test_platform.h"
 
@@ -19,14 +20,17 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -129,5 +133,77 @@ TEST(QtFormGallery, EveryFormShowsItsTextsWhole) {
         });
         EXPECT_TRUE(form.create(nullptr)) << entry.name;
         EXPECT_TRUE(shown) << entry.name;
+    }
+}
+
+namespace {
+
+// The button a key presses in a form whose every button ends it, or "" when the form stays open.
+std::string buttonPressedBy(const qvp::FormResource& resource, Qt::Key key) {
+    GalleryForm form(resource);
+    std::string pressed;
+    for (const qvp::ControlResource& control : resource.controls) {
+        if (control.kind == qvp::ControlKind::CommandButton) {
+            form.connectClick(control.name, [&form, &pressed, name = control.name] {
+                pressed = name;
+                form.endDialog(1);
+            });
+        }
+    }
+    QTimer::singleShot(0, [key] {
+        QPointer<QDialog> window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        // Where the user's key goes: the control that has the focus when the form opens.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : window.data(), key);
+        if (window && window->isVisible()) {
+            window->done(0);
+        }
+    });
+    form.create(nullptr);
+    return pressed;
+}
+
+} // namespace
+
+TEST(QtFormGallery, EnterAndEscPressTheButtonsEachFormGivesThem) {
+    qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_form_gallery");
+    qvp::PlatformScope scope{qt};
+    struct Keys {
+        std::string enter; // "": the key does nothing
+        std::string escape;
+    };
+    const std::map<std::string, Keys> expected = {
+        {"NewFileDialog1", {"cb_OK", "cb_Cancel"}},
+        {"NewFileDialog2", {"OK", ""}}, // its CancelButton is not the cancel button
+        {"SelectForm", {"cb_OK", "cb_Cancel"}},
+        {"NextEdit", {"", ""}}, // NextEditOK is not the default button
+        {"NewEditItem", {"cb_OK", "cb_Cancel"}},
+        {"NewEditOption", {"cb_OK", "cb_Cancel"}},
+        {"ItemDialog", {"cb_OK", "cb_Cancel"}},
+        {"OptionDialog", {"cb_OK", "cb_Cancel"}},
+        {"AnalyseForm", {"cb_OK", "cb_Cancel"}},
+        {"NumCompFiles", {"cb_OK", "cb_Cancel"}},
+        {"CompLabel", {"cb_OK", ""}},
+        {"NextComp", {"", ""}},
+        {"NewCompItemOp", {"", ""}}, // its own OK and Cancel events do nothing
+        {"NewCompItem", {"cb_OK", "cb_Cancel"}},
+        {"NextDisplay", {"", ""}},
+        {"NewPlotItem", {"cb_OK", "cb_Cancel"}},
+        {"NewSubj", {"cb_OK", "cb_Cancel"}},
+        {"DisplayVar", {"OK", ""}}, // the single OK button
+        {"PCDialog", {"PCDialogButton", ""}},
+        {"EigenForm", {"EigenButton", ""}},
+        {"NextPC", {"OKButton", ""}},
+        {"SetForm", {"cb_OK", "cb_Cancel"}},
+        {"HelpBox", {"cb_OK", "cb_OK"}}, // OK is the default and the cancel button
+    };
+    for (const GalleryEntry& entry : galleryEntries()) {
+        SCOPED_TRACE(entry.name);
+        const auto keys = expected.find(entry.name);
+        ASSERT_NE(keys, expected.end()) << "every form says what Enter and Esc do";
+        const qvp::FormResource resource = entry.resource();
+        EXPECT_EQ(buttonPressedBy(resource, Qt::Key_Return), keys->second.enter) << "Enter";
+        EXPECT_EQ(buttonPressedBy(resource, Qt::Key_Escape), keys->second.escape) << "Esc";
     }
 }

@@ -357,7 +357,7 @@ TYPED_TEST(NavigationForms, CancelCloseBoxAndQuit) {
     form.itemIndex = 3;
     form.itemCount = 5;
     form.itemText = "4";
-    this->expectForm().type("NextItemText", "2").enter().escape().click("cb_Cancel");
+    this->expectForm().type("NextItemText", "2").click("cb_Cancel");
     this->open();
     EXPECT_EQ(form.itemIndex, 3);
     EXPECT_EQ(form.itemText, "4");
@@ -372,6 +372,30 @@ TYPED_TEST(NavigationForms, CancelCloseBoxAndQuit) {
     this->open();
     EXPECT_EQ(form.itemIndex, -1);
     EXPECT_EQ(form.itemText, "4");
+}
+
+TEST_F(CompareDialogs, EnterAndEscDoNothingForOptionsAndAreOkAndCancelForItems) {
+    NewCompItemOp options;
+    options.itemIndex = 3;
+    options.itemCount = 5;
+    options.itemText = "4";
+    ui.expectForm("NewCompItemOp").type("NextItemText", "2").enter().escape().click("cb_Cancel");
+    options.create(nullptr);
+    EXPECT_EQ(options.itemIndex, 3);
+    EXPECT_EQ(options.itemText, "4");
+
+    NewCompItem items;
+    items.itemIndex = 3;
+    items.itemCount = 5;
+    items.itemText = "4";
+    ui.expectForm("NewCompItem").type("NextItemText", "2").enter();
+    items.create(nullptr);
+    EXPECT_EQ(items.itemIndex, 1);
+    EXPECT_EQ(items.itemText, "2");
+    ui.expectForm("NewCompItem").type("NextItemText", "5").escape();
+    items.create(nullptr);
+    EXPECT_EQ(items.itemIndex, 1);
+    EXPECT_EQ(items.itemText, "2");
 }
 
 TYPED_TEST(NavigationForms, TypedItemOutsideTheItemsLeavesThePlots) {

@@ -70,7 +70,8 @@ std::vector<std::pair<std::string, std::string>> plottedPairs(const std::vector<
     return pairs;
 }
 
-// The window's repaints (R) and the pauses (N) in the order they came.
+// The window's repaints (R) and the pauses (N) in the order they came: each plot repaints the
+// window twice, cleared and drawn, so that it is on the screen before the pause.
 std::string repaintsAndPauses(const std::vector<std::string>& transcript, std::size_t from) {
     std::string order;
     for (std::size_t i = from; i < transcript.size(); ++i) {
@@ -113,15 +114,15 @@ TEST_F(PrincipalComponentDisplay, OnePlotForEveryPairOfComponentsWithPausesBetwe
          11,
          true,
          {{"1", "2"}, {"1", "3"}, {"2", "3"}, {"1", "4"}, {"2", "4"}, {"3", "4"}},
-         "RNRNRNRNRNR"},
-        {"the preset, kept by the close box", std::nullopt, 11, false, {{"1", "2"}}, "R"},
+         "RRNRRNRRNRRNRRNRR"},
+        {"the preset, kept by the close box", std::nullopt, 11, false, {{"1", "2"}}, "RR"},
         {"four components",
          "4",
          11,
          false,
          {{"1", "2"}, {"1", "3"}, {"2", "3"}, {"1", "4"}, {"2", "4"}, {"3", "4"}},
-         "RNRNRNRNRNR"},
-        {"two components", "2", 51, false, {{"1", "2"}}, "R"},
+         "RRNRRNRRNRRNRRNRR"},
+        {"two components", "2", 51, false, {{"1", "2"}}, "RR"},
         {"one component", "1", 11, false, {}, ""},
         {"no component", "0", 11, false, {}, ""},
         {"as many as the points, fewer than five",
@@ -129,7 +130,7 @@ TEST_F(PrincipalComponentDisplay, OnePlotForEveryPairOfComponentsWithPausesBetwe
          3,
          false,
          {{"1", "2"}, {"1", "3"}, {"2", "3"}},
-         "RNRNR"},
+         "RRNRRNRR"},
     };
     // One main form for all: the preset comes back each time.
     for (const Case& c : cases) {

@@ -200,7 +200,6 @@ TEST_F(QtDisplayGallery, EveryPlotFitsTheWindowAndThePages) {
             window.fillBackground({0, 0, client.width, client.height});
             drawDisplayPlot(window, screen, plot.heading, axis, plot.values);
             main->copyWindowToOffscreen();
-            main->repaintNow();
             const std::string name =
                 plot.name +
                 (variable == 1 ? std::string() : "_variable" + std::to_string(variable));
