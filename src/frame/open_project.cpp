@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <span>
 
 namespace {
 
@@ -97,6 +98,32 @@ bool optionValuesInRange(const std::vector<QVOptions>& options, int32_t numEvalP
     return true;
 }
 
+bool allFinite(std::span<const float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// The grids and curves of an analysis over the project's points, and the expected score
+// curves of its items: the axes, plots and reports are made from them as they are.
+bool analysisValuesFinite(const QVScale& scale) {
+    const auto points = static_cast<std::size_t>(scale.numEvalPoints);
+    for (const PointFloats* curve :
+         {&scale.expectedScoreCurve, &scale.scoreVarianceCurve, &scale.traitDensity,
+          &scale.scoreDensity, &scale.arcLengthDensity, &scale.traitValues, &scale.scoreValues,
+          &scale.arcLengthValues}) {
+        if (!allFinite(std::span<const float>(*curve).first(points))) {
+            return false;
+        }
+    }
+    return allFinite(std::span<const float>(scale.testInformation).first(2 * points));
+}
+
+bool itemCurvesFinite(const std::vector<QVItems>& items, int32_t numEvalPoints) {
+    const auto points = static_cast<std::size_t>(numEvalPoints);
+    return std::all_of(items.begin(), items.end(), [points](const QVItems& item) {
+        return allFinite(std::span<const float>(item.expectedItemScore).first(points));
+    });
+}
+
 void copyIntoState(const QVScale& scale, const StepParameters& parameters, ProgramState& state) {
     if (parameters.copiesTitles) {
         state.title1 = scale.title1;
@@ -146,6 +173,9 @@ bool countsAgree(const QVScale& scale) {
 std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,
                                std::vector<QVItems>& items, std::vector<QVOptions>& options) {
     using namespace openMessages;
+    if (!analysisValuesFinite(scale)) {
+        return damagedCurves;
+    }
     const RecordFile file(fileName);
     items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
     for (QVItems& item : items)
@@ -153,6 +183,8 @@ std::string readProjectRecords(const std::string& fileName, int32_t position, co
             return itemsRead;
     if (!itemOptionsInRange(items, scale.numOptions))
         return damagedItems;
+    if (!itemCurvesFinite(items, scale.numEvalPoints))
+        return damagedCurves;
     options.assign(static_cast<std::size_t>(scale.numOptions), QVOptions());
     for (QVOptions& option : options)
         if (!option.fileget(file, position))

@@ -52,4 +52,6 @@ inline constexpr const char* damagedItems =
     "The project file is damaged: an item refers to options that are not in the file";
 inline constexpr const char* damagedValues =
     "The project file is damaged: an option weight or curve is not a number it can hold";
+inline constexpr const char* damagedCurves =
+    "The project file is damaged: a grid or curve of its analysis is not a number it can hold";
 } // namespace openMessages

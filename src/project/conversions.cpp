@@ -1,5 +1,6 @@
 #include "project/conversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,4 +15,12 @@ int32_t truncateToInt(double value) {
         return std::numeric_limits<int32_t>::min();
     }
     return static_cast<int32_t>(value);
+}
+
+float heldFinite(float value) {
+    if (std::isnan(value)) {
+        return 0.0f;
+    }
+    return std::clamp(value, std::numeric_limits<float>::lowest(),
+                      std::numeric_limits<float>::max());
 }

@@ -70,3 +70,9 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
     ::close(fd);
     return file;
 }
+
+bool fileHolds(const std::string& fileName, std::uintmax_t size) {
+    struct stat info {};
+    return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::uintmax_t>(info.st_size) >= size;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,3 +44,7 @@ struct FileBytes {
     bool opened = false;
 };
 FileBytes readFileBytes(const std::string& fileName, std::size_t size);
+
+// Whether fileName is a regular file of at least size bytes: what a read of that size may be
+// allocated for.
+bool fileHolds(const std::string& fileName, std::uintmax_t size);

@@ -14,6 +14,10 @@ inline constexpr int32_t maxSelectionItems = 10;
 inline constexpr int32_t maxCompareFiles = 20;
 inline constexpr int32_t rawLineLength = 300;
 inline constexpr int32_t lineBufferSize = rawLineLength + 1;
+// The most characters one read of a raw line takes.
+inline constexpr int32_t rawLineChars = rawLineLength - 1;
+// A record's label characters all stand in its first line.
+inline constexpr int32_t maxLabelChars = rawLineChars;
 // The most options a project can hold.
 inline constexpr int32_t maxOptions = maxItems * maxOptionsPerItem;
 } // namespace limits

@@ -146,7 +146,8 @@ bool QVScale::fileget(const RecordFile& file, int32_t& position) {
 }
 
 bool QVScale::countsInRange() const {
-    return numSubjects >= 0 && numLabelChars >= 0 && countInRange(numItems, limits::maxItems) &&
+    return numSubjects >= 0 && countInRange(numLabelChars, limits::maxLabelChars) &&
+           countInRange(numItems, limits::maxItems) &&
            countInRange(numOptions, limits::maxOptions) &&
            countInRange(numEvalPoints, limits::maxEvalPoints);
 }

@@ -373,6 +373,9 @@ TEST_F(OpenProject, DamagedCountsEndTheStepBeforeAnythingIsAllocated) {
         {"options", [](QVScale& s) { s.numOptions = 2000000000; }},
         {"subjects", [](QVScale& s) { s.numSubjects = -1; }},
         {"label characters", [](QVScale& s) { s.numLabelChars = -7; }},
+        // More than a record's first line holds, where every label character stands.
+        {"label characters past a line", [](QVScale& s) { s.numLabelChars = 300; }},
+        {"label characters at the int32 maximum", [](QVScale& s) { s.numLabelChars = 2147483647; }},
         {"evaluation points", [](QVScale& s) { s.numEvalPoints = 102; }},
     };
     for (const Case& c : cases) {
@@ -417,12 +420,31 @@ TEST_F(OpenProject, ValuesNoStepCanComputeWithEndTheStep) {
     struct Case {
         const char* what;
         void (*damage)(Fixture&);
+        const char* message;
     };
+    using openMessages::damagedCurves;
+    using openMessages::damagedValues;
     const Case cases[] = {
-        {"infinite weight", [](Fixture& f) { f.options[2].weight = INFINITY; }},
-        {"weight not a number", [](Fixture& f) { f.options[0].weight = NAN; }},
-        {"curve above 1000", [](Fixture& f) { f.options[1].optionCurve[50] = 1001; }},
-        {"negative observed share", [](Fixture& f) { f.options[4].observedProportion[0] = -1; }},
+        {"infinite weight", [](Fixture& f) { f.options[2].weight = INFINITY; }, damagedValues},
+        {"weight not a number", [](Fixture& f) { f.options[0].weight = NAN; }, damagedValues},
+        {"curve above 1000", [](Fixture& f) { f.options[1].optionCurve[50] = 1001; },
+         damagedValues},
+        {"negative observed share", [](Fixture& f) { f.options[4].observedProportion[0] = -1; },
+         damagedValues},
+        {"trait value", [](Fixture& f) { f.scale.traitValues[0] = NAN; }, damagedCurves},
+        {"score value", [](Fixture& f) { f.scale.scoreValues[50] = INFINITY; }, damagedCurves},
+        {"arc length", [](Fixture& f) { f.scale.arcLengthValues[7] = -INFINITY; }, damagedCurves},
+        {"expected score", [](Fixture& f) { f.scale.expectedScoreCurve[25] = NAN; }, damagedCurves},
+        {"score variance", [](Fixture& f) { f.scale.scoreVarianceCurve[3] = INFINITY; },
+         damagedCurves},
+        {"trait density", [](Fixture& f) { f.scale.traitDensity[1] = NAN; }, damagedCurves},
+        {"score density", [](Fixture& f) { f.scale.scoreDensity[2] = NAN; }, damagedCurves},
+        {"arc length density", [](Fixture& f) { f.scale.arcLengthDensity[4] = NAN; },
+         damagedCurves},
+        {"information on the score scale",
+         [](Fixture& f) { f.scale.testInformation[2 * 51 - 1] = INFINITY; }, damagedCurves},
+        {"an item's expected score", [](Fixture& f) { f.items[1].expectedItemScore[50] = NAN; },
+         damagedCurves},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,12 +452,17 @@ TEST_F(OpenProject, ValuesNoStepCanComputeWithEndTheStep) {
         c.damage(fixture);
         fixture.write(qvFile);
         for (Step step : allSteps)
-            expectEndsWith(step, qvFile, openMessages::damagedValues);
+            expectEndsWith(step, qvFile, c.message);
     }
+    // Beyond the project's points the vectors are never read.
     Fixture fixture(project);
-    fixture.options[1].optionCurve[51] = 5000; // beyond the project's points: never read
+    fixture.options[1].optionCurve[51] = 5000;
+    fixture.scale.traitValues[51] = NAN;
+    fixture.scale.testInformation[2 * 51] = INFINITY;
+    fixture.items[0].expectedItemScore[100] = NAN;
     fixture.write(qvFile);
     expectOpens(Step::score, qvFile);
+    expectOpens(Step::plotFile, qvFile);
 }
 
 TEST_F(OpenProject, SubjectsWithoutItemsAreADamagedProject) {

@@ -4,17 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
+struct FormatCase {
+    float value;
+    int32_t decimals;
+    const char* text;
+};
+
+void expectTexts(std::span<const FormatCase> cases) {
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    }
+}
+
 TEST(FormatFixed, TruncatesToTheGivenDecimals) {
-    struct Case {
-        float value;
-        int32_t decimals;
-        const char* text;
-    };
-    const Case cases[] = {
+    const FormatCase cases[] = {
         {3.14159f, 2, "3.14"}, {2.999f, 2, "2.99"},    {0.995f, 2, "0.99"},
         {0.3f, 2, "0.30"},     {0.25f, 1, "0.2"},      {0.7f, 3, "0.700"},
         {100.0f, 0, "100"},    {1000.0f, 1, "1000.0"}, {12345.678f, 1, "12345.6"},
@@ -23,9 +33,7 @@ TEST(FormatFixed, TruncatesToTheGivenDecimals) {
         {0.0f, 2, "0.00"},     {0.00001f, 0, "0"},     {51.0f, 0, "51"},
         {-0.5f, 0, "-0"},      {-0.0f, 1, "0.0"},      {3.5f, -2, "3"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
-    }
+    expectTexts(cases);
 }
 
 TEST(FormatFixed, ValuesNearTheFloatMaximumKeepTheirDigits) {
@@ -33,6 +41,48 @@ TEST(FormatFixed, ValuesNearTheFloatMaximumKeepTheirDigits) {
     EXPECT_EQ(text.size(), 39u);
     EXPECT_EQ(text.substr(0, 4), "3402");
     EXPECT_EQ(formatFixed(-3.4028e38f, 0).substr(0, 5), "-3402");
+}
+
+// Values past what the digits of a float carry, at either end of its range or not numbers at
+// all, still give a number of exactly the asked decimals: the digits a float does not carry
+// read as 0.
+TEST(FormatFixed, EveryFloatAndDecimalCountGivesANumberText) {
+    const FormatCase cases[] = {
+        {-1.0f, 44, "-1.00000087000000000000000000000000000000000000"},
+        {3e38f, 3, "300000285000000000000000000000000000000.000"},
+        {-6.6e-39f, 44, "-0.00000000000000000000000000000000000000660000"},
+        {std::numeric_limits<float>::infinity(), 2, "0.00"},
+        {-std::numeric_limits<float>::infinity(), 0, "-0"},
+        {std::numeric_limits<float>::quiet_NaN(), 3, "0.000"},
+    };
+    expectTexts(cases);
+    const float values[] = {0.5f,
+                            -123.456f,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::infinity()};
+    for (const float value : values) {
+        for (const int32_t decimals : {0, 9, 45, 60, 200}) {
+            const std::string text = formatFixed(value, decimals);
+            const std::size_t point = text.find('.');
+            ASSERT_EQ(point == std::string::npos, decimals == 0) << text;
+            if (point != std::string::npos) {
+                EXPECT_EQ(text.size() - point - 1, static_cast<std::size_t>(decimals)) << text;
+            }
+            std::string digits = text;
+            if (value < 0.0f) {
+                ASSERT_EQ(digits.front(), '-') << text;
+                digits.erase(0, 1);
+            }
+            if (point != std::string::npos) {
+                digits.erase(digits.find('.'), 1);
+            }
+            EXPECT_FALSE(digits.empty());
+            EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(IndexSorts, OrderAndTies) {

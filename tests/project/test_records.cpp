@@ -343,6 +343,7 @@ TEST(ProjectRecords, DamagedCountsFailTheRead) {
         {"huge options", [](QVScale& s) { s.numOptions = 1 << 30; }},
         {"too many points", [](QVScale& s) { s.numEvalPoints = 102; }},
         {"negative subjects", [](QVScale& s) { s.numSubjects = -1; }},
+        {"label characters past a line", [](QVScale& s) { s.numLabelChars = 300; }},
     };
     for (const Case& c : cases) {
         QVScale scale = sampleScale();
@@ -354,6 +355,15 @@ TEST(ProjectRecords, DamagedCountsFailTheRead) {
         EXPECT_FALSE(back.fileget(file, position)) << c.name;
         EXPECT_EQ(position, -1) << c.name;
     }
+    // Label characters that fill a raw line are what a project can hold.
+    QVScale widest = sampleScale();
+    widest.numLabelChars = 299;
+    int32_t widestPosition = 18;
+    ASSERT_TRUE(widest.fileput(file, widestPosition));
+    QVScale widestBack;
+    widestPosition = 18;
+    EXPECT_TRUE(widestBack.fileget(file, widestPosition));
+    EXPECT_EQ(widestBack.numLabelChars, 299);
 
     // An item claiming more options than an item can hold.
     QVItems item = sampleItem(0, 2);

@@ -1,6 +1,7 @@
 #include "estimation/core/expected_score_table.h"
 
 #include "estimation/core/report_stream.h"
+#include "project/conversions.h"
 
 #include <cmath>
 #include <iomanip>
@@ -23,9 +24,9 @@ bool writeExpectedScoreTable(std::span<const float> points, std::span<const int3
         if (variance[i] >= 0) {
             standardError = std::sqrt(static_cast<float>(variance[i]) / 1000.0f);
         }
-        out << std::setw(5) << i << std::setw(10) << points[i] << std::setw(10)
-            << expected[i] / 1000.0 << std::setw(10) << slope[i] << std::setw(10) << standardError
-            << "\n";
+        out << std::setw(5) << i << std::setw(10) << heldFinite(points[i]) << std::setw(10)
+            << expected[i] / 1000.0 << std::setw(10) << heldFinite(slope[i]) << std::setw(10)
+            << heldFinite(standardError) << "\n";
     }
     return report.close();
 }

@@ -1,6 +1,7 @@
 #include "estimation/core/results_file.h"
 
 #include "estimation/core/report_stream.h"
+#include "project/conversions.h"
 
 #include <iomanip>
 
@@ -24,7 +25,7 @@ void writeValueList(std::ostream& out, const Value* values, int32_t count, int32
 
 void writeReferenceLine(std::ostream& out, const std::array<float, 5>& values) {
     for (float v : values) {
-        out << std::setw(10) << v;
+        out << std::setw(10) << heldFinite(v);
     }
     out << "\n";
 }
@@ -87,9 +88,11 @@ bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
     for (std::size_t t = 0; t < items.size(); ++t) {
         const QVItems& item = items[t];
         out << "Item   " << std::setw(4) << t + 1 << "\n";
-        out << std::setw(8) << item.itemTestCorrelation << " Item biserial correlation\n";
-        out << std::setw(8) << item.threePLDiscrimination << "  " << std::setw(8)
-            << item.threePLDifficulty << "  " << std::setw(8) << item.threePLGuessing << "  "
+        out << std::setw(8) << heldFinite(item.itemTestCorrelation)
+            << " Item biserial correlation\n";
+        out << std::setw(8) << heldFinite(item.threePLDiscrimination) << "  " << std::setw(8)
+            << heldFinite(item.threePLDifficulty) << "  " << std::setw(8)
+            << heldFinite(item.threePLGuessing) << "  "
             << "   Three-parameter logistic parameters\n";
         for (int32_t k = 0; k < item.numItemOptions; ++k) {
             const QVOptions& option = options[firstOption + k];

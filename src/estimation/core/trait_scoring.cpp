@@ -51,16 +51,26 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     const OptionTable table = optionTableOf(items, options);
     const int32_t numSubjects = std::max(scale.numSubjects, 0);
     const auto numItems = static_cast<std::size_t>(std::max(scale.numItems, 0));
-    const FileBytes responses =
-        readFileBytes(responseFile, static_cast<std::size_t>(numSubjects) * numItems);
+    const auto labelChars = static_cast<std::size_t>(std::max(scale.numLabelChars, 0));
+
+    // Both files are measured before anything is read or written, so that nothing is made
+    // larger than what they hold.
+    const std::uintmax_t responseSize = responseFileSize(scale.numSubjects, scale.numItems);
+    if (!fileHolds(responseFile, responseSize)) {
+        return TraitScoringResult::responsesShort;
+    }
+    if (!std::ifstream(files.labels, std::ios::binary).is_open()) {
+        return TraitScoringResult::labelsNotOpened;
+    }
+    const std::uintmax_t labelSize = labelFileSize(scale.numSubjects, scale.numLabelChars);
+    if (labelChars > 0 && !fileHolds(files.labels, labelSize)) {
+        return TraitScoringResult::labelsShort;
+    }
+
+    const FileBytes responses = readFileBytes(responseFile, responseSize);
     std::vector<float> testScores;
     computeTestScores(ResponseBytes{responses.block.view(), numItems}, scale.numSubjects, table, -1,
                       testScores);
-
-    std::ifstream labels(files.labels, std::ios::binary);
-    if (!labels.is_open()) {
-        return TraitScoringResult::labelsNotOpened;
-    }
     // The table is written beside the earlier one, which it replaces only when complete.
     StagedFiles staged;
     TraitScoreTableWriter writer(staged.stage(tableName));
@@ -69,9 +79,8 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     }
     writer.writeHeading(scale.numLabelChars);
 
-    // The subjects whose responses the file holds whole, and those whose labels it holds:
-    // each label is followed by one character, its line end.
-    const auto labelChars = static_cast<std::size_t>(std::max(scale.numLabelChars, 0));
+    // The subjects whose responses and labels the files still held when they were read: each
+    // label is followed by one character, its line end.
     const int64_t withResponses = !responses.opened ? 0
                                   : numItems > 0
                                       ? static_cast<int64_t>(responses.bytesRead / numItems)
@@ -79,9 +88,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     FileBytes labelBytes;
     int64_t withLabels = numSubjects;
     if (labelChars > 0) {
-        labels.close();
-        labelBytes =
-            readFileBytes(files.labels, static_cast<std::size_t>(numSubjects) * (labelChars + 1));
+        labelBytes = readFileBytes(files.labels, labelSize);
         withLabels = static_cast<int64_t>((labelBytes.bytesRead + 1) / (labelChars + 1));
     }
     const int64_t written = std::min(withResponses, withLabels);

@@ -1,15 +1,31 @@
 #include "estimation/core/work_files.h"
 
-#include <filesystem>
-#include <fstream>
+#include "project/file_bytes.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uintmax_t countOf(int32_t count) {
+    return static_cast<std::uintmax_t>(std::max(count, 0));
+}
+
+} // namespace
+
+std::uintmax_t responseFileSize(int32_t numSubjects, int32_t numItems) {
+    return countOf(numSubjects) * countOf(numItems);
+}
+
+std::uintmax_t labelFileSize(int32_t numSubjects, int32_t numLabelChars) {
+    if (numSubjects <= 0 || numLabelChars <= 0) {
+        return 0;
+    }
+    return countOf(numSubjects) * (countOf(numLabelChars) + 1) - 1;
+}
 
 std::optional<std::string> shortResponseFileMessage(const std::string& fileName,
                                                     int32_t numSubjects, int32_t numItems) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-    const auto needed = static_cast<std::uintmax_t>(std::max(numSubjects, 0)) *
-                        static_cast<std::uintmax_t>(std::max(numItems, 0));
-    if (!error && size >= needed) {
+    if (fileHolds(fileName, responseFileSize(numSubjects, numItems))) {
         return std::nullopt;
     }
     return "Response file " + fileName + " is too short: it must hold " + std::to_string(numItems) +

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// The bytes of a response file: numItems responses of each of numSubjects subjects.
+std::uintmax_t responseFileSize(int32_t numSubjects, int32_t numItems);
+
+// The fewest bytes of a label file with the labels of numSubjects subjects: each label and its
+// line end, which the last one may lack.
+std::uintmax_t labelFileSize(int32_t numSubjects, int32_t numLabelChars);
+
 // The message for a response file too short to hold numItems responses of
 // each of numSubjects subjects, or nothing when it holds them all.
 std::optional<std::string> shortResponseFileMessage(const std::string& fileName,

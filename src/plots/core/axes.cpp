@@ -43,6 +43,13 @@ bool isWhole(float value) {
 constexpr std::array<float, 11> stepFactor{0.0f, 0.2f, 0.4f, 0.5f, 1.0f, 1.0f,
                                            1.0f, 1.0f, 2.0f, 2.0f, 2.0f};
 
+// Whether a tick step added to a tick gives the next one: a finite value above it, by a
+// step of full float precision.
+bool movesOn(float tick, float step) {
+    const float next = tick + step;
+    return step >= std::numeric_limits<float>::min() && next > tick && std::isfinite(next);
+}
+
 // The largest multiple of step not above a positive a; the largest strictly
 // below a negative one. Counted rather than walked, so that a step too small
 // to move a value along still ends.
@@ -60,6 +67,20 @@ float firstTick(float a, float step) {
                                        static_cast<double>(std::numeric_limits<float>::lowest())));
 }
 
+// Decimals past the last significant digit that a float carries at the largest tick's
+// magnitude show nothing of the ticks.
+int32_t decimalsShown(const AxisTicks& ticks) {
+    float largest = 0.0f;
+    for (int32_t i = 0; i < ticks.count; ++i) {
+        largest = std::max(largest, std::fabs(ticks.values[static_cast<std::size_t>(i)]));
+    }
+    if (largest == 0.0f) {
+        return 0;
+    }
+    const auto integerDigits = static_cast<int32_t>(std::floor(std::log10(largest))) + 1;
+    return std::max(std::numeric_limits<float>::max_digits10 - integerDigits, 0);
+}
+
 int32_t tickDecimals(const AxisTicks& ticks, float step) {
     float m = step;
     const float first = ticks.values[0];
@@ -75,7 +96,7 @@ int32_t tickDecimals(const AxisTicks& ticks, float step) {
     }
     float multiplier = 1.0f;
     const int32_t multiplications = -decadeSteps(m, 2, multiplier);
-    return multiplications >= 1 ? multiplications - 1 : 0;
+    return std::min(multiplications >= 1 ? multiplications - 1 : 0, decimalsShown(ticks));
 }
 
 // Grid vectors read past their stored length give this value.
@@ -102,6 +123,11 @@ AxisTicks traitTicks(std::span<const float> traitValues, int32_t n) {
     ticks.values[0] = first;
     for (int32_t i = 1; i < ticks.count; ++i) {
         ticks.values[i] = first + static_cast<float>(i) * storedRange / intervals;
+        // A range wider than the float range still has its ticks inside it.
+        if (!std::isfinite(ticks.values[i])) {
+            ticks.values[i] = static_cast<float>(static_cast<double>(first) +
+                                                 i * range / static_cast<double>(intervals));
+        }
     }
     return ticks;
 }
@@ -122,7 +148,9 @@ AxisTicks niceAxisTicks(float minimum, float maximum) {
     }
 
     AxisTicks ticks;
-    if (isWhole(a) && isWhole(b) && isWhole(r) && r <= 9.0f) {
+    // Whole numbers that far out are not all floats: a unit step would repeat a tick.
+    if (isWhole(a) && isWhole(b) && isWhole(r) && r <= 9.0f && std::fabs(a) < floatWholeNumbers &&
+        std::fabs(b) < floatWholeNumbers) {
         ticks.count = static_cast<int32_t>(r) + 1;
         for (int32_t i = 0; i < ticks.count; ++i) {
             ticks.values[i] = a + static_cast<float>(i);
@@ -145,12 +173,20 @@ AxisTicks niceAxisTicks(float minimum, float maximum) {
 
     ticks.count = 1;
     ticks.values[0] = firstTick(a, step);
-    if (r == 0.0f) {
-        ticks.values[1] = ticks.values[0] + zeroRangeStep;
-        ticks.count = 2;
+    // A range too small for its step to move the ticks is no range at all.
+    if (r == 0.0f || !movesOn(ticks.values[0], step)) {
         step = zeroRangeStep;
+        ticks.values[0] = firstTick(a, 1.0f);
+        if (movesOn(ticks.values[0], step)) {
+            ticks.values[1] = ticks.values[0] + step;
+            ticks.count = 2;
+        } else {
+            // One tick, to which the drawing gives a unit range.
+            step = 1.0f;
+        }
     } else {
-        while (ticks.values[ticks.count - 1] <= b && ticks.count < AxisTicks::capacity) {
+        while (ticks.values[ticks.count - 1] <= b && ticks.count < AxisTicks::capacity &&
+               movesOn(ticks.values[ticks.count - 1], step)) {
             ticks.values[ticks.count] = ticks.values[ticks.count - 1] + step;
             ++ticks.count;
         }

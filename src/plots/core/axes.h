@@ -38,7 +38,11 @@ void scaleToDecade(float& value, int32_t n, float& multiplier);
 // Ticks at simple steps that cover minimum .. maximum (in either order): the
 // first at or below the smaller end, the last above the larger end, at most
 // AxisTicks::capacity of them. An end that is not finite is left out of the
-// range (both: the range is 0 .. 0).
+// range (both: the range is 0 .. 0). A range whose step cannot move the ticks
+// on (below the float resolution at their magnitude, or below the smallest
+// normal float) counts as no range, and where even the step of no range
+// cannot, one tick is left. The ticks are finite and ascending, and their
+// decimals never go past the digits a float carries at their magnitude.
 AxisTicks niceAxisTicks(float minimum, float maximum);
 
 // Sets up axis for displayVariable from the project header over the first

@@ -96,8 +96,9 @@ private:
 };
 
 // Maps an axis's tick range onto the two units of the graph area that start
-// at origin. A single tick (or equal end ticks) spans the one-unit range above
-// it, as on the screen, so no position becomes infinite.
+// at origin. A single tick (or equal end ticks, or ends too far apart for a
+// float to hold the range) spans the one-unit range above it, as on the
+// screen, so no scale becomes zero or infinite.
 struct AxisMap {
     float origin = 0.0f;
     float first = 0.0f;
@@ -109,7 +110,7 @@ struct AxisMap {
 AxisMap axisMap(const PlotGraphAxis& axis) {
     const float first = axis.ticks.front();
     float range = axis.ticks.back() - first;
-    if (range == 0.0f) {
+    if (range == 0.0f || !std::isfinite(range)) {
         range = 1.0f;
     }
     return {static_cast<float>(0.15 * (axis.decimals + 10)), first, range / 2};
@@ -160,6 +161,9 @@ void writeTickLines(std::string_view keyword, const PlotGraphAxis& axis, const A
                     CommandBlock& block) {
     block.line(keyword);
     for (const float tick : axis.ticks) {
+        if (!isFinite(tick, map(tick))) {
+            continue;
+        }
         block.number(map(tick), tickPrecision);
         block.text(" \"");
         block.number(tick, tickPrecision);

@@ -49,8 +49,8 @@ void writePlotTitleGraph(std::string_view title1, std::string_view title2, std::
 // One data graph in cell (row, column) of a page of two rows and three columns.
 // With index >= 0 the graph is captioned with the caption and index + 1, and
 // errorBars adds bars of ±2 standard errors of items[index] about the first
-// curve, cut at the first and the last y tick. Points, labels and bars whose
-// position is not finite are left out.
+// curve, cut at the first and the last y tick. Ticks, points, labels and bars
+// whose value or position is not finite are left out.
 void writePlotGraph(std::string_view caption, int32_t index, std::span<const QVItems> items,
                     const PlotGraphAxis& xAxis, const PlotGraphAxis& yAxis,
                     std::span<const float, 5> referenceMarks, const PlotGraphCurves& curves,

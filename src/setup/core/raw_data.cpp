@@ -76,9 +76,8 @@ std::string requestError(const RawDataRequest& request) {
         return "The number of items or of label characters is negative.";
     }
     // Every label character is read from the first line of its record.
-    if (numLabelChars > static_cast<int32_t>(RawLineReader::maxLineChars)) {
-        return "There are more label characters than the " +
-               std::to_string(RawLineReader::maxLineChars) +
+    if (numLabelChars > limits::maxLabelChars) {
+        return "There are more label characters than the " + std::to_string(limits::maxLabelChars) +
                " characters of a record's first line.";
     }
     if (numItems > limits::maxItems || selectionCount > limits::maxSelectionItems) {

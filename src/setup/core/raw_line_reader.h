@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/limits.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 // characters is followed by an empty one).
 class RawLineReader {
 public:
-    static constexpr std::size_t maxLineChars = 299;
+    static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);
 
     explicit RawLineReader(const std::string& fileName);
     ~RawLineReader();

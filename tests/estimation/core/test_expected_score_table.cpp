@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -41,6 +42,19 @@ TEST(ExpectedScoreTable, NegativeVarianceWritesZero) {
     EXPECT_NE(text.find("    1         0         2      1000         0\n"), std::string::npos);
     EXPECT_NE(text.find("    2         1         3      1000         2\n"), std::string::npos)
         << "the table goes on after the negative variance";
+}
+
+TEST(ExpectedScoreTable, ValuesThatAreNotFiniteAreWrittenAsNumbers) {
+    const TestFolder folder;
+    const std::string file = folder.file("table_not_finite.out");
+    const std::vector<float> points{std::numeric_limits<float>::quiet_NaN()};
+    const std::vector<int32_t> expected{1000};
+    const std::vector<int32_t> variance{1000};
+    const std::vector<float> slope{-std::numeric_limits<float>::infinity()};
+    EXPECT_TRUE(writeExpectedScoreTable(points, expected, variance, slope, file));
+    const std::string text = readFile(file);
+    EXPECT_NE(text.find("    0         0         1-3.40282e+38         1\n"), std::string::npos)
+        << text;
 }
 
 TEST(ExpectedScoreTable, FiftyOnePointsGiveFiftySixLines) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -165,6 +167,32 @@ void expectStructure(int32_t n, int fullRealLines, int fullCurveLines, int fullS
         EXPECT_EQ(at - before, static_cast<std::size_t>(fullSeLines + 1));
     }
     EXPECT_EQ(at, lines.size());
+}
+
+// The correlation comes from the project file as it is, the rest from the analysis: the file
+// holds numbers only, whatever they hold.
+TEST(ResultsFile, ValuesThatAreNotFiniteAreWrittenAsNumbers) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const TestFolder folder;
+    SmallProject project(3);
+    project.items[0].itemTestCorrelation = nan;
+    project.items[0].threePLDifficulty = -inf;
+    project.scale.traitReferenceValues[2] = inf;
+    project.scale.testInformation[1] = nan;
+    project.options[0].logisticQuadraticCoefficients[1] = inf;
+    const std::string file = folder.file("not_finite.prb");
+    ASSERT_TRUE(writeResultsFile(project.scale, project.items, project.options, file,
+                                 timeOf(9, 5, 31, 7, 2001)));
+    const std::vector<std::string> lines = readLines(file);
+    const auto has = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("       0 Item biserial correlation"));
+    EXPECT_TRUE(has("    1.25  -3.40282e+38       0.2     Three-parameter logistic parameters"));
+    EXPECT_TRUE(has("     -1.64     -0.673.40282e+38      0.67      1.64"));
+    EXPECT_TRUE(has("       0.5         0       0.5"));
+    EXPECT_TRUE(has("      -1.5 3.40282e+38 0  Std. Normal Logistic-Quadratic coefficients"));
 }
 
 TEST(ResultsFile, FiftyOnePointsEndEachListWithAShortLine) {

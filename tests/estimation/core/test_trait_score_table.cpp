@@ -42,10 +42,11 @@ TEST(TraitScoreTable, NumbersInTheStreamsDefaultFormat) {
         {1234567.0f, "1.23457e+06"},
         {-3.0e38f, "-3e+38"},
         {1.0e-40f, "9.99995e-41"},
-        {std::numeric_limits<float>::infinity(), "inf"},
-        {-std::numeric_limits<float>::infinity(), "-inf"},
-        {std::numeric_limits<float>::quiet_NaN(), "nan"},
-        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+        // A table holds numbers only: a sum past the float range is held at its end.
+        {std::numeric_limits<float>::infinity(), "3.40282e+38"},
+        {-std::numeric_limits<float>::infinity(), "-3.40282e+38"},
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+        {-std::numeric_limits<float>::quiet_NaN(), "0"},
     };
     const TestFolder folder;
     for (const Case& c : cases) {

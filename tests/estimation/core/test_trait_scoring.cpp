@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 // An analysed project of one two-option item on a three-point grid: option
@@ -80,3 +82,44 @@ TEST(ScoreSubjects, ProgressShowsTheLargestTenthReachedAtEachSubject) {
 }
 
 } // namespace
+
+// The response and label files are measured against the header's counts before anything is
+// read, scored or written: nothing is made for subjects or labels the files do not hold.
+TEST(ScoreSubjects, FilesShorterThanTheCountsEndScoringBeforeAnythingIsMade) {
+    const std::string label(299, 'x');
+    struct Case {
+        const char* what;
+        int32_t numSubjects;
+        int32_t numLabelChars;
+        std::string responses;
+        std::string labels;
+        TraitScoringResult result;
+    };
+    const Case cases[] = {
+        {"one label short", 3, 299, "aba", label + "\n" + label + "\n",
+         TraitScoringResult::labelsShort},
+        {"last label without its line end", 3, 299, "aba", label + "\n" + label + "\n" + label,
+         TraitScoringResult::done},
+        {"responses short", 3, 0, "ab", "", TraitScoringResult::responsesShort},
+        {"subjects at the int32 maximum", 2147483647, 299, "aba", label + "\n",
+         TraitScoringResult::responsesShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScoredProject project("short", c.numSubjects, c.numLabelChars);
+        const std::string& path = project.scale.projectPath;
+        writeFile(path + ".exo", c.responses);
+        writeFile(path + ".lab", c.labels);
+        std::vector<int> progress;
+        EXPECT_EQ(scoreSubjects(project.scale, path + ".exo", project.items, project.options,
+                                [&](int value) { progress.push_back(value); }),
+                  c.result);
+        if (c.result == TraitScoringResult::done) {
+            EXPECT_EQ(readLines(path + ".abi").size(), 5u);
+            continue;
+        }
+        EXPECT_TRUE(progress.empty());
+        EXPECT_FALSE(std::filesystem::exists(path + ".abi"));
+        EXPECT_FALSE(std::filesystem::exists(path + ".abi.part"));
+    }
+}

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -78,14 +80,25 @@ TEST(ScaleToDecade, ValuesThatCannotReachTheDecadeAreLeftAlone) {
     }
 }
 
+// A range and the ticks it gives, its ends in either order.
+struct TickCase {
+    float minimum;
+    float maximum;
+    std::vector<float> ticks;
+    int32_t decimals;
+};
+
+void expectTickCases(std::span<const TickCase> cases) {
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << " .. " << c.maximum);
+        expectTicks(niceAxisTicks(c.minimum, c.maximum), c.ticks, c.decimals);
+        SCOPED_TRACE("exchanged");
+        expectTicks(niceAxisTicks(c.maximum, c.minimum), c.ticks, c.decimals);
+    }
+}
+
 TEST(NiceAxisTicks, WorkedExamples) {
-    struct Case {
-        float minimum;
-        float maximum;
-        std::vector<float> ticks;
-        int32_t decimals;
-    };
-    const Case cases[] = {
+    const TickCase cases[] = {
         {0.0f, 9.0f, evenTicks(0.0f, 1.0f, 10), 0},
         {1.0f, 7.0f, evenTicks(1.0f, 1.0f, 7), 0},
         {-3.0f, 3.0f, evenTicks(-3.0f, 1.0f, 7), 0},
@@ -104,12 +117,7 @@ TEST(NiceAxisTicks, WorkedExamples) {
         {2.5f, 2.5f, {2.0f, 2.1f}, 1},
         {0.0f, 0.05f, evenTicks(0.0f, 0.01f, 7), 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.minimum << " .. " << c.maximum);
-        expectTicks(niceAxisTicks(c.minimum, c.maximum), c.ticks, c.decimals);
-        SCOPED_TRACE("exchanged");
-        expectTicks(niceAxisTicks(c.maximum, c.minimum), c.ticks, c.decimals);
-    }
+    expectTickCases(cases);
 }
 
 TEST(NiceAxisTicks, AnEndThatIsNotFiniteIsLeftOutOfTheRange) {
@@ -152,6 +160,61 @@ TEST(NiceAxisTicks, EveryFiniteRangeEndsWithinTheTickRoom) {
         for (float value : tickValues(ticks)) {
             EXPECT_FALSE(std::isnan(value)) << minimum << " .. " << maximum;
         }
+    }
+}
+
+// A range whose step cannot move the ticks on, at their magnitude or below the smallest
+// normal float, is no range; where even its step is lost one tick is left, which the
+// drawing gives a unit range.
+TEST(NiceAxisTicks, RangesNoStepCanCoverTakeTheRuleOfNoRange) {
+    const TickCase cases[] = {
+        {-6.6e-42f, -6.6e-42f, {-1.0f}, 0},
+        {-6.6e-42f, 0.0f, {-1.0f}, 0},
+        {0.0f, 1.0e-40f, {0.0f, 1.0f}, 0},
+        {0.0f, std::numeric_limits<float>::min(), {0.0f, 1.0f}, 0},
+        {1.0f, std::nextafter(1.0f, 2.0f), {1.0f, 1.1f}, 1},
+        {1000.0f, std::nextafter(1000.0f, 2000.0f), {1000.0f, 1001.0f}, 0},
+        {16777216.0f, 16777218.0f, {16777216.0f, 16877216.0f}, 0},
+        {-3.0e38f, 3.0e38f, {-3.0e38f, -3.0e38f + 1.0e36f}, 0},
+    };
+    expectTickCases(cases);
+}
+
+// Digits past the ninth significant one of the largest tick are not carried by a float.
+int32_t decimalsAFloatCarries(const AxisTicks& ticks) {
+    float largest = 0.0f;
+    for (float value : tickValues(ticks)) {
+        largest = std::max(largest, std::fabs(value));
+    }
+    if (largest == 0.0f || !std::isfinite(largest)) {
+        return 0;
+    }
+    return 8 - static_cast<int32_t>(std::floor(std::log10(largest)));
+}
+
+TEST(NiceAxisTicks, TicksOfAnyRangeAreFiniteAscendingAndNoFinerThanAFloat) {
+    const float largest = std::numeric_limits<float>::max();
+    const float tiniest = std::numeric_limits<float>::denorm_min();
+    const std::pair<float, float> ranges[] = {
+        {-largest, largest},        {largest, largest},       {-largest, -largest / 2},
+        {3.3e38f, largest},         {0.0f, tiniest},          {tiniest, tiniest},
+        {-6.6e-42f, 40.0f},         {1.0e8f, 1.0e8f + 16.0f}, {1.0e30f, 1.0e30f + 1.0e24f},
+        {-1.0e-30f, 1.0e-30f},      {1.0e-30f, 2.0e-30f},     {123456.7f, 123456.8f},
+        {16777212.0f, 16777220.0f}, {-0.7f, -0.05f},          {-1.96595693f, -0.165149689f},
+    };
+    for (const auto& [minimum, maximum] : ranges) {
+        SCOPED_TRACE(testing::Message() << minimum << " .. " << maximum);
+        const AxisTicks ticks = niceAxisTicks(minimum, maximum);
+        ASSERT_GE(ticks.count, 1);
+        ASSERT_LE(ticks.count, AxisTicks::capacity);
+        for (int32_t i = 0; i < ticks.count; ++i) {
+            EXPECT_TRUE(std::isfinite(ticks.values[i])) << "tick " << i;
+            if (i > 0) {
+                EXPECT_GT(ticks.values[i], ticks.values[i - 1]) << "tick " << i;
+            }
+        }
+        EXPECT_GE(ticks.decimals, 0);
+        EXPECT_LE(ticks.decimals, std::max(decimalsAFloatCarries(ticks), 0));
     }
 }
 
@@ -221,6 +284,25 @@ TEST(SetupTraitAxis, TraitTicksSpreadTheWholeUnitsOfTheRangeFromTheFirstPoint) {
     setupTraitAxis(displayVariable, scale, 51, axis);
     EXPECT_NEAR(axis.ticks.values[1], -0.7767f, 1e-4f);
     EXPECT_FLOAT_EQ(axis.ticks.values[3], 2.33f);
+}
+
+// Grid ends whose range no float holds still give ticks inside the range.
+TEST(SetupTraitAxis, TraitTicksOfTheWidestGridsAreFinite) {
+    const double largest = std::numeric_limits<float>::max();
+    QVScale scale;
+    for (int32_t i = 0; i < 51; ++i) {
+        scale.traitValues[i] = static_cast<float>(-largest + 2.0 * largest * i / 50.0);
+    }
+    int32_t displayVariable = 0;
+    TraitAxis axis;
+    ASSERT_TRUE(setupTraitAxis(displayVariable, scale, 51, axis));
+    ASSERT_EQ(axis.ticks.count, AxisTicks::capacity);
+    EXPECT_EQ(axis.ticks.values[0], scale.traitValues[0]);
+    for (int32_t i = 1; i < axis.ticks.count; ++i) {
+        EXPECT_TRUE(std::isfinite(axis.ticks.values[i])) << "tick " << i;
+        EXPECT_GT(axis.ticks.values[i], axis.ticks.values[i - 1]) << "tick " << i;
+    }
+    EXPECT_FLOAT_EQ(axis.ticks.values[AxisTicks::capacity - 1], scale.traitValues[50]);
 }
 
 TEST(SetupTraitAxis, ScoreRestScoreAndArcLengthAxesTakeNiceTicksOverTheirGrids) {

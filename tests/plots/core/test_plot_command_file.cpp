@@ -384,6 +384,29 @@ TEST(PlotGraph, PointsThatAreNotFiniteAreLeftOut) {
                           "EndGraph\n");
 }
 
+// Ticks too far apart for a float to hold their span are scaled as equal end ticks are, and
+// a tick whose value or position is then not finite is left out like a point.
+TEST(PlotGraph, TicksWhoseValueOrPositionIsNotFiniteAreLeftOut) {
+    const float largest = std::numeric_limits<float>::max();
+    GraphInput graph;
+    graph.xTicks = {-largest, 0.0f, largest};
+    graph.yTicks = {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN()};
+    graph.xValues = {-largest, largest};
+    const std::string text = graph.text();
+    const std::string fromTicks = text.substr(text.find("CoordinatesX"));
+    EXPECT_EQ(fromTicks.substr(0, fromTicks.find("SetFont")), "CoordinatesX\n"
+                                                              "1.5 \"-3.403e+38\"\n"
+                                                              ";\n"
+                                                              "CoordinatesY\n"
+                                                              "1.5 \"0\"\n"
+                                                              "3.5 \"1\"\n"
+                                                              ";\n");
+    EXPECT_EQ(text.substr(text.find("PolyLine")), "PolyLine\n"
+                                                  "1.5 1.5\n"
+                                                  ";\n"
+                                                  "EndGraph\n");
+}
+
 // A decimal comma and digit grouping, as a user's locale may have them.
 class CommaNumbers : public std::numpunct<char> {
 protected:

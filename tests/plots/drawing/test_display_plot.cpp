@@ -252,4 +252,30 @@ TEST(DamagedRecords, ValuesThatAreNotNumbersDrawDefinedPictures) {
     }
 }
 
+// Expected scores too small for any step, a denormal in thousandths: the vertical axis is one
+// tick with the unit range above it, and every label stands in the window.
+TEST(DamagedRecords, ExpectedScoresBelowTheFloatResolutionDrawAReadableAxis) {
+    QVScale scale;
+    scale.numEvalPoints = 5;
+    scale.traitValues = {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f};
+    std::fill(scale.expectedScoreCurve.begin(), scale.expectedScoreCurve.begin() + 5, -6.6e-39f);
+    TraitAxis axis;
+    int32_t variable = 0;
+    setupTraitAxis(variable, scale, 5, axis);
+    const DisplayPlotValues plot = testPlot(TestPlot::expectedScore, scale, axis, variable);
+    ASSERT_EQ(plot.y.count, 1);
+    EXPECT_EQ(plot.y.values[0], -1.0f);
+    EXPECT_EQ(plot.y.decimals, 0);
+
+    qvp::RecordingCanvas screen({640, 480});
+    drawDisplayPlot(screen, pagespec(), {"", "", " Item ", 0}, axis, plot);
+    bool tickLabel = false;
+    for (const auto& op : screen.recording().texts()) {
+        tickLabel = tickLabel || op.text == "-1";
+        EXPECT_GE(op.from.x, 0) << op.text;
+        EXPECT_LT(op.from.x + 5 * static_cast<int32_t>(op.text.size()), 640) << op.text;
+    }
+    EXPECT_TRUE(tickLabel);
+}
+
 } // namespace

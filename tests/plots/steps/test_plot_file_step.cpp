@@ -1,4 +1,5 @@
 #include "support/fixture_project.h"
+#include "support/number_words.h"
 #include "support/test_files.h"
 
 #include "app/application.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +90,19 @@ protected:
     void run() {
         qvp::runMessageLoop();
         ui.verifyDone();
+    }
+    void readProject(QVScale& scale, std::vector<QVItems>& items,
+                     std::vector<QVOptions>& options) const {
+        int32_t position = 18;
+        ASSERT_TRUE(scale.fileget(qv(), position));
+        items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
+        for (QVItems& item : items) {
+            ASSERT_TRUE(item.fileget(qv(), position));
+        }
+        options.assign(static_cast<std::size_t>(scale.numOptions), QVOptions());
+        for (QVOptions& option : options) {
+            ASSERT_TRUE(option.fileget(qv(), position));
+        }
     }
     void expectNoStagedFile(const std::string& folder) const {
         if (!fs::is_directory(folder)) {
@@ -194,18 +210,40 @@ TEST_F(PlotFileStep, AWriteThatFailsPartWayKeepsTheEarlierFile) {
     expectNoStagedFile(dir.root);
 }
 
+// Finite values at the ends of the float range, on every axis: the file holds only numbers.
+TEST_F(PlotFileStep, GridsAtTheEndsOfTheFloatRangeWriteOnlyFiniteNumbers) {
+    QVScale scale;
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+    readProject(scale, items, options);
+    const double largest = std::numeric_limits<float>::max();
+    const int32_t n = scale.numEvalPoints;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto value = static_cast<float>(-largest + 2.0 * largest * i / (n - 1));
+        for (PointFloats* grid : {&scale.traitValues, &scale.scoreValues, &scale.arcLengthValues,
+                                  &scale.expectedScoreCurve, &scale.scoreVarianceCurve}) {
+            (*grid)[static_cast<std::size_t>(i)] = value;
+        }
+        scale.testInformation[static_cast<std::size_t>(i)] = value;
+        items.front().expectedItemScore[static_cast<std::size_t>(i)] = value;
+    }
+    ASSERT_EQ(rewriteProjectRecords(qv(), scale, items, options), ProjectWriteError::none);
+    for (int32_t variable = 0; variable <= 3; ++variable) {
+        SCOPED_TRACE(variable);
+        plotFile([variable](qvp::FormScript& form) {
+            form.select("DispVarListBox", variable).click("OK");
+        });
+        const std::string written = readFile(qvw());
+        ASSERT_FALSE(written.empty());
+        EXPECT_FALSE(holdsNonFiniteWord(written));
+    }
+}
+
 TEST_F(PlotFileStep, DamagedProjectsEndBeforeTheDisplayVariable) {
     QVScale scale;
-    int32_t position = 18;
-    ASSERT_TRUE(scale.fileget(qv(), position));
-    std::vector<QVItems> items(static_cast<std::size_t>(scale.numItems));
-    for (QVItems& item : items) {
-        ASSERT_TRUE(item.fileget(qv(), position));
-    }
-    std::vector<QVOptions> options(static_cast<std::size_t>(scale.numOptions));
-    for (QVOptions& option : options) {
-        ASSERT_TRUE(option.fileget(qv(), position));
-    }
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+    readProject(scale, items, options);
 
     const struct {
         const char* name;
@@ -218,6 +256,14 @@ TEST_F(PlotFileStep, DamagedProjectsEndBeforeTheDisplayVariable) {
         {"options past the array",
          [](QVScale&, std::vector<QVItems>& i) { i.back().itemOptionIndex[0] += 1; },
          openMessages::damagedItems},
+        {"a trait value not a number",
+         [](QVScale& s, std::vector<QVItems>&) { s.traitValues[0] = std::nanf(""); },
+         openMessages::damagedCurves},
+        {"an item's expected score infinite",
+         [](QVScale& s, std::vector<QVItems>& i) {
+             i.front().expectedItemScore[s.numEvalPoints - 1] = HUGE_VALF;
+         },
+         openMessages::damagedCurves},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
