@@ -2,10 +2,9 @@
 // opens a project, then scored, analysed and written as a plot file through the menu, with
 // every Display plot computed and drawn, the plot file made for every display variable and the
 // DIF statistics of the project against itself computed. No report or plot file may hold a
-// number that is not finite. The input is
-// the .qv bytes, then optionally "\n--exo--\n" and the response file, then optionally "\n--lab--\n"
-// and the label file. The project path "project" in the header record stands for the fuzz folder's
-// files.
+// number that is not finite. The input is the .qv bytes, then optionally "\n--exo--\n" and the
+// response file, then optionally "\n--lab--\n" and the label file. The project path "project"
+// in the header record stands for the fuzz folder's files.
 
 #include "fuzz_support.h"
 #include "support/number_words.h"
