@@ -15,12 +15,6 @@ void runScoreStep(StepFrame& frame) {
         frame.setProgress(0);
         return;
     }
-    if (const auto message =
-            shortResponseFileMessage(*responseName, scale.numSubjects, scale.numItems)) {
-        frame.showError(*message);
-        frame.setProgress(0);
-        return;
-    }
     const TraitScoringResult result =
         scoreSubjects(scale, *responseName, project->items, project->options,
                       [&frame](int position) { frame.setProgress(position); });
