@@ -171,6 +171,57 @@ TEST_F(AnalyzeEnds, TraitScoreTablesThatCannotBeRead) {
     }
 }
 
+// Weights whose expected score or score variance leaves the thousandths in 32 bits the project
+// holds them in end the step with nothing written; large weights within that range analyse.
+TEST_F(AnalyzeEnds, WeightsBeyondWhatTheProjectHolds) {
+    struct Weight {
+        int32_t option; // of item 1; -1 for its correct option
+        float value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Weight> weights;
+        bool analysed;
+    };
+    const Case cases[] = {
+        {"expected score", {{1, 5000000.0f}}, false},
+        {"variance", {{0, 0.0f}, {1, 3000.0f}, {2, 6000.0f}, {3, 9000.0f}}, false},
+        {"weights of 1e30 and -1e30", {{0, 1e30f}, {1, -1e30f}}, false},
+        {"within the range", {{-1, 1000.0f}}, true},
+    };
+    const std::string message =
+        "The option weights give an expected score or a score variance beyond what the project "
+        "can hold (-2147483.648 to 2147483.647): make the weights smaller in the Edit step";
+    const std::string made = projectBefore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(qv(), made);
+        QVScale scale;
+        std::vector<QVItems> items;
+        std::vector<QVOptions> optionRecords;
+        readProject(scale, items, optionRecords);
+        for (const Weight& w : c.weights) {
+            const int32_t k = w.option < 0 ? items[0].correctOption : w.option;
+            optionRecords[static_cast<std::size_t>(items[0].itemOptionIndex[k])].weight = w.value;
+        }
+        ASSERT_EQ(rewriteProjectRecords(qv(), scale, items, optionRecords),
+                  ProjectWriteError::none);
+        projectBefore = readFile(qv());
+        openAnalyze();
+        options().check("MonotoneCheck", true).click("cb_OK");
+        if (c.analysed) {
+            expectAnalyzeFinished();
+            run();
+            EXPECT_TRUE(readScale().analyzed);
+            continue;
+        }
+        expectError(message);
+        run();
+        expectProjectUnchanged();
+        expectNoReports();
+    }
+}
+
 TEST_F(AnalyzeEnds, NotMonotoneAnsweredNo) {
     writeTraitScores(-1.0f);
     openAnalyze();
