@@ -61,7 +61,7 @@ void runAnalyzeStep(StepFrame& frame) {
     if (!responseName) {
         return endStep({});
     }
-    if (const auto message = shortResponseFileMessage(*responseName, numSubjects, scale.numItems)) {
+    if (const auto message = responseFileMessage(*responseName, numSubjects, scale.numItems)) {
         return endStep(*message);
     }
     if (!std::ifstream(files.labels).is_open()) {

@@ -83,6 +83,31 @@ TEST_F(AnalyzeEnds, ShortResponseFile) {
     expectProjectUnchanged();
 }
 
+// A file that is not the project's response file, chosen after Retry or standing at its place,
+// ends the step: no report, the project as it was, the bar at 0.
+TEST_F(AnalyzeEnds, ResponseFileOfAnotherSize) {
+    const std::string responses = readFile(file(".exo"));
+    writeFile(file(".exo"), responses + "a");
+    openAnalyze();
+    expectError("Response file " + file(".exo") +
+                " is not this project's response file: it holds more than the 20 responses for "
+                "each of 300 subjects");
+    run();
+    expectProjectUnchanged();
+    expectNoReports();
+
+    std::filesystem::remove(file(".exo"));
+    openAnalyze();
+    ui.expectMessage("Data file error").press(MessageResult::Retry);
+    ui.expectFileDialog("NewFile").choose(file(".dat"));
+    expectError("Response file " + file(".dat") +
+                " is not this project's response file: it holds more than the 20 responses for "
+                "each of 300 subjects");
+    run();
+    expectProjectUnchanged();
+    expectNoReports();
+}
+
 TEST_F(AnalyzeEnds, LabelFileMissing) {
     std::filesystem::remove(file(".lab"));
     openAnalyze();
