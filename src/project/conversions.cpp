@@ -17,6 +17,11 @@ int32_t truncateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+bool wholePartFitsInt(double value) {
+    return value > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0 &&
+           value < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0;
+}
+
 float heldFinite(float value) {
     if (std::isnan(value)) {
         return 0.0f;

@@ -7,6 +7,10 @@
 // is undefined.
 int32_t truncateToInt(double value);
 
+// Whether value is a number whose whole part is an int32, which truncateToInt then gives
+// unchanged instead of saturating it or taking it as 0.
+bool wholePartFitsInt(double value);
+
 // A float as a text file holds it, with numbers only: infinities held at the largest finite
 // floats and NaN taken as 0.
 float heldFinite(float value);

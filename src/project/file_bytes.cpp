@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -71,8 +72,25 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
     return file;
 }
 
-bool fileHolds(const std::string& fileName, std::uintmax_t size) {
+namespace {
+
+// The size of a regular file; nothing for anything else.
+std::optional<std::uintmax_t> regularFileSize(const std::string& fileName) {
     struct stat info {};
-    return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           static_cast<std::uintmax_t>(info.st_size) >= size;
+    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+} // namespace
+
+bool fileHolds(const std::string& fileName, std::uintmax_t size) {
+    const std::optional<std::uintmax_t> held = regularFileSize(fileName);
+    return held && *held >= size;
+}
+
+bool fileSizeIs(const std::string& fileName, std::uintmax_t size) {
+    const std::optional<std::uintmax_t> held = regularFileSize(fileName);
+    return held && *held == size;
 }

@@ -48,3 +48,6 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size);
 // Whether fileName is a regular file of at least size bytes: what a read of that size may be
 // allocated for.
 bool fileHolds(const std::string& fileName, std::uintmax_t size);
+
+// Whether fileName is a regular file of exactly size bytes.
+bool fileSizeIs(const std::string& fileName, std::uintmax_t size);

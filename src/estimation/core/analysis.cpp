@@ -68,8 +68,10 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
         scale.traitDensity[static_cast<std::size_t>(i)] = 0.3989f * std::exp(-x * x / 2.0f);
     }
     ExpectedScoreCurves curves;
-    if (!computeExpectedScore(points, items, options, curves) &&
-        !confirm(events.continueNotMonotone))
+    const bool monotone = computeExpectedScore(points, items, options, curves);
+    if (!curves.inStoredRange)
+        return AnalysisStatus::outOfStoredRange;
+    if (!monotone && !confirm(events.continueNotMonotone))
         return AnalysisStatus::stopped;
     std::vector<float> expectedScores(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < expectedScores.size(); ++i) {

@@ -36,6 +36,7 @@ struct AnalysisEvents {
 enum class AnalysisStatus {
     done,
     stopped,           // a question was answered No
+    outOfStoredRange,  // the expected score or its variance leaves what the project holds
     traitFitFailed,    // the logistic-quadratic fit on the trait scale
     scoreFitFailed,    // the logistic-quadratic fit on the expected-score scale
     tableNotWritten,   // the expected score table

@@ -115,8 +115,12 @@ bool computeExpectedScore(std::span<const float> points, std::span<QVItems> item
                 }
             }
             items[j].expectedItemScore[i] = s1;
-            e[i] = truncateToInt(static_cast<float>(e[i]) + 1000.0f * s1);
-            v[i] = truncateToInt(static_cast<float>(v[i]) + 1000.0f * (s2 - s1 * s1));
+            const float expected = static_cast<float>(e[i]) + 1000.0f * s1;
+            const float variance = static_cast<float>(v[i]) + 1000.0f * (s2 - s1 * s1);
+            curves.inStoredRange =
+                curves.inStoredRange && wholePartFitsInt(expected) && wholePartFitsInt(variance);
+            e[i] = truncateToInt(expected);
+            v[i] = truncateToInt(variance);
         }
     }
 

@@ -22,10 +22,14 @@ struct ExpectedScoreCurves {
     std::vector<int32_t> variance; // 1000 x the variance of the observed score
     std::vector<float> slope;      // of expected, per unit of the trait
     std::vector<float> density;    // of the expected score; 0 where it does not change
+    // False when expected or variance, summed item by item, left the int32 range at some point:
+    // the curves then hold capped values, which are no results.
+    bool inStoredRange = true;
 };
 
 // Fills expectedItemScore of every item and the curves. Returns true when the
 // expected score passes the monotonicity test (each value above the one two
-// points before); the caller asks whether to go on when it does not.
+// points before); the caller asks whether to go on when it does not, and first
+// looks at inStoredRange.
 bool computeExpectedScore(std::span<const float> points, std::span<QVItems> items,
                           std::span<const QVOptions> options, ExpectedScoreCurves& curves);

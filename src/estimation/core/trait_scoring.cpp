@@ -37,6 +37,19 @@ std::vector<ProgressStep> progressSteps(int32_t numSubjects) {
     return steps;
 }
 
+// Whether each of the first count labels is followed by the line end the New step writes,
+// unless the file ends right after it. A label file saved with other line ends has its labels
+// elsewhere.
+bool labelsEndWithNewLines(const FileBytes& labels, std::size_t labelChars, int64_t count) {
+    for (int64_t s = 0; s < count; ++s) {
+        const std::size_t end = static_cast<std::size_t>(s) * (labelChars + 1) + labelChars;
+        if (end < labels.bytesRead && labels.block.data()[end] != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Subjects searched by one thread at a time.
 constexpr int64_t subjectsPerBlock = 1024;
 
@@ -55,9 +68,8 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
 
     // Both files are measured before anything is read or written, so that nothing is made
     // larger than what they hold.
-    const std::uintmax_t responseSize = responseFileSize(scale.numSubjects, scale.numItems);
-    if (!fileHolds(responseFile, responseSize)) {
-        return TraitScoringResult::responsesShort;
+    if (!holdsProjectResponses(responseFile, scale.numSubjects, scale.numItems)) {
+        return TraitScoringResult::responsesNotTheProjects;
     }
     if (!std::ifstream(files.labels, std::ios::binary).is_open()) {
         return TraitScoringResult::labelsNotOpened;
@@ -66,7 +78,19 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     if (labelChars > 0 && !fileHolds(files.labels, labelSize)) {
         return TraitScoringResult::labelsShort;
     }
+    // The subjects whose labels the file still held when it was read, each label and the line
+    // end after it, which the last one may lack.
+    FileBytes labelBytes;
+    int64_t withLabels = numSubjects;
+    if (labelChars > 0) {
+        labelBytes = readFileBytes(files.labels, labelSize + 1);
+        withLabels = static_cast<int64_t>((labelBytes.bytesRead + 1) / (labelChars + 1));
+        if (!labelsEndWithNewLines(labelBytes, labelChars, withLabels)) {
+            return TraitScoringResult::labelsShort;
+        }
+    }
 
+    const std::uintmax_t responseSize = responseFileSize(scale.numSubjects, scale.numItems);
     const FileBytes responses = readFileBytes(responseFile, responseSize);
     std::vector<float> testScores;
     computeTestScores(ResponseBytes{responses.block.view(), numItems}, scale.numSubjects, table, -1,
@@ -79,18 +103,11 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     }
     writer.writeHeading(scale.numLabelChars);
 
-    // The subjects whose responses and labels the files still held when they were read: each
-    // label is followed by one character, its line end.
+    // The subjects whose responses the file still held when it was read.
     const int64_t withResponses = !responses.opened ? 0
                                   : numItems > 0
                                       ? static_cast<int64_t>(responses.bytesRead / numItems)
                                       : numSubjects;
-    FileBytes labelBytes;
-    int64_t withLabels = numSubjects;
-    if (labelChars > 0) {
-        labelBytes = readFileBytes(files.labels, labelSize);
-        withLabels = static_cast<int64_t>((labelBytes.bytesRead + 1) / (labelChars + 1));
-    }
     const int64_t written = std::min(withResponses, withLabels);
 
     const OptionLogTerms logTerms(options, table.optionCodes, table.optionsPerItem,
@@ -132,7 +149,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
         const int64_t end = std::min<int64_t>((block + 1) * subjectsPerBlock, numSubjects);
         for (int64_t s = block * subjectsPerBlock; s < end; ++s) {
             if (s >= withResponses) {
-                failure = TraitScoringResult::responsesShort;
+                failure = TraitScoringResult::responsesNotTheProjects;
                 return false;
             }
             if (nextStep != progress.end() && nextStep->subject == s) {

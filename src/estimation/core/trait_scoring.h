@@ -12,9 +12,10 @@ enum class TraitScoringResult {
     done,
     tableNotOpened,  // the trait score table cannot be created
     labelsNotOpened, // the label file cannot be opened
-    labelsShort,     // the label file ends before the last subject
-    responsesShort,  // the response file ends before the last subject
-    tableNotWritten, // writing the table failed part-way
+    labelsShort,     // the label file ends before the last subject, or a label is not followed
+                     // by its line end
+    responsesNotTheProjects, // the response file does not hold exactly the project's responses
+    tableNotWritten,         // writing the table failed part-way
 };
 
 // Scores every subject of an analysed project: reads the responses of

@@ -23,13 +23,22 @@ std::uintmax_t labelFileSize(int32_t numSubjects, int32_t numLabelChars) {
     return countOf(numSubjects) * (countOf(numLabelChars) + 1) - 1;
 }
 
-std::optional<std::string> shortResponseFileMessage(const std::string& fileName,
-                                                    int32_t numSubjects, int32_t numItems) {
-    if (fileHolds(fileName, responseFileSize(numSubjects, numItems))) {
+bool holdsProjectResponses(const std::string& fileName, int32_t numSubjects, int32_t numItems) {
+    return fileSizeIs(fileName, responseFileSize(numSubjects, numItems));
+}
+
+std::optional<std::string> responseFileMessage(const std::string& fileName, int32_t numSubjects,
+                                               int32_t numItems) {
+    if (holdsProjectResponses(fileName, numSubjects, numItems)) {
         return std::nullopt;
     }
-    return "Response file " + fileName + " is too short: it must hold " + std::to_string(numItems) +
-           " responses for each of " + std::to_string(numSubjects) + " subjects";
+    const std::string responses = std::to_string(numItems) + " responses for each of " +
+                                  std::to_string(numSubjects) + " subjects";
+    if (!fileHolds(fileName, responseFileSize(numSubjects, numItems))) {
+        return "Response file " + fileName + " is too short: it must hold " + responses;
+    }
+    return "Response file " + fileName + " is not this project's response file: it holds more " +
+           "than the " + responses;
 }
 
 OptionTable optionTableOf(const std::vector<QVItems>& items,

@@ -61,7 +61,7 @@ void runAnalyzeStep(StepFrame& frame) {
     if (!responseName) {
         return endStep({});
     }
-    if (const auto message = shortResponseFileMessage(*responseName, numSubjects, scale.numItems)) {
+    if (const auto message = responseFileMessage(*responseName, numSubjects, scale.numItems)) {
         return endStep(*message);
     }
     if (!std::ifstream(files.labels).is_open()) {
@@ -139,6 +139,10 @@ void runAnalyzeStep(StepFrame& frame) {
         break;
     case AnalysisStatus::stopped:
         return endStep({});
+    case AnalysisStatus::outOfStoredRange:
+        return endStep("The option weights give an expected score or a score variance beyond "
+                       "what the project can hold (-2147483.648 to 2147483.647): make the "
+                       "weights smaller in the Edit step");
     case AnalysisStatus::traitFitFailed:
         return endStep("Unable to compute logistic-quadratic pars. in std. norm. case");
     case AnalysisStatus::scoreFitFailed:

@@ -33,8 +33,8 @@ void runScoreStep(StepFrame& frame) {
         frame.showError("Label file " + files.labels + " holds fewer labels than the " +
                         std::to_string(scale.numSubjects) + " subjects of the project");
         break;
-    case TraitScoringResult::responsesShort:
-        frame.showError(shortResponseFileMessage(*responseName, scale.numSubjects, scale.numItems)
+    case TraitScoringResult::responsesNotTheProjects:
+        frame.showError(responseFileMessage(*responseName, scale.numSubjects, scale.numItems)
                             .value_or("Unable to read " + *responseName));
         break;
     case TraitScoringResult::tableNotWritten:

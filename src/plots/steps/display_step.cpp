@@ -222,7 +222,7 @@ void runDisplayStep(StepFrame& frame) {
         return;
     }
     if (const auto message =
-            shortResponseFileMessage(*responseFile, scale.numSubjects, scale.numItems)) {
+            responseFileMessage(*responseFile, scale.numSubjects, scale.numItems)) {
         frame.showError(*message);
         return;
     }

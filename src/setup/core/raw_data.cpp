@@ -147,6 +147,15 @@ RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layo
                          std::to_string(selectionCount) + " selection items need " +
                          std::to_string(fieldCount) + ".");
     }
+    // A record's label is read from its first line only.
+    const auto firstLineFields = static_cast<int32_t>(
+        std::count_if(fields.begin(), fields.end(), [](const Field& f) { return f.line == 1; }));
+    if (firstLineFields < numLabelChars) {
+        return dataError("The key record's first line marks " + std::to_string(firstLineFields) +
+                         " fields with letters or digits, but the " +
+                         std::to_string(numLabelChars) +
+                         " label characters must all stand in that line.");
+    }
     const int64_t recordLines =
         std::max<int64_t>(textToInt(request.linesPerSubject), lastFieldLine);
     layout.trailingLines = static_cast<int32_t>(

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,12 @@ RawLineReader::RawLineReader(const std::string& fileName) : buffer(bufferSize) {
     if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
         ::close(fd);
         fd = -1;
+    }
+    // The UTF-8 byte order mark many editors put at the start of a file is not text.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    ensure(byteOrderMark.size());
+    if (std::string_view(buffer.data(), available()).starts_with(byteOrderMark)) {
+        pos += byteOrderMark.size();
     }
 }
 

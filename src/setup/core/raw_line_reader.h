@@ -9,7 +9,8 @@
 // Reads a raw response file as the text stream the data layout is defined
 // on: CR LF is one line end, and a line is at most 299 characters long, the
 // rest of a longer line coming as the next line (a line of exactly 299
-// characters is followed by an empty one).
+// characters is followed by an empty one). A UTF-8 byte order mark at the
+// very start of the file is passed over; anywhere else its bytes are text.
 class RawLineReader {
 public:
     static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);

@@ -11,13 +11,13 @@
 
 #include <array>
 #include <ctime>
-#include <sys/stat.h>
 
 namespace {
 
-bool isEmptyFile(const std::string& fileName) {
-    struct stat info {};
-    return ::stat(fileName.c_str(), &info) == 0 && info.st_size == 0;
+// An empty file, or one that holds nothing but a byte order mark.
+bool holdsNoText(const std::string& fileName) {
+    std::string line;
+    return !RawLineReader(fileName).readLine(line);
 }
 
 std::array<std::string, 5> previewLines(const std::string& rawFile) {
@@ -85,7 +85,7 @@ void runNewStep(StepFrame& frame) {
     input.scoreLabel = state.scoreLabel;
     input.localTime = currentLocalTime();
 
-    if (isEmptyFile(rawFile)) {
+    if (holdsNoText(rawFile)) {
         frame.showError("The data file " + rawFile + " is empty.");
         return;
     }

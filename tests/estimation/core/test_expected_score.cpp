@@ -107,6 +107,44 @@ TEST(ExpectedScore, MonotonicityTest) {
     }
 }
 
+// The totals are summed item by item into int32 thousandths: one that leaves that range at any
+// point, after any item, is found, even when a later item brings it back.
+TEST(ExpectedScore, TotalsBeyondTheInt32ThousandthsAreFound) {
+    struct Item {
+        std::vector<float> weights;
+        std::vector<int32_t> curve; // the same at every point, for each option
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"expected score of 2000000", {{{2000000.0f}, {1000}}}, true},
+        {"expected score of 2147484", {{{2147484.0f}, {1000}}}, false},
+        {"expected score of -2147483", {{{-2147483.0f}, {1000}}}, true},
+        {"a share beyond the range that the next item brings back",
+         {{{3000000.0f}, {1000}}, {{-3000000.0f}, {1000}}},
+         false},
+        {"variance of 2250000", {{{0.0f, 3000.0f}, {500, 500}}}, false},
+        {"weights of 1e30 and -1e30", {{{1e30f, -1e30f}, {500, 500}}}, false},
+    };
+    const std::vector<float> points = evenGrid(5, -2.0f, 2.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurveProject project;
+        for (const Item& item : c.items) {
+            const std::size_t first = project.options.size();
+            addItem(project, 'S', item.weights, 0);
+            for (std::size_t k = 0; k < item.curve.size(); ++k)
+                project.options[first + k].optionCurve.fill(item.curve[k]);
+        }
+        ExpectedScoreCurves curves;
+        computeExpectedScore(points, project.items, project.options, curves);
+        EXPECT_EQ(curves.inStoredRange, c.inRange);
+    }
+}
+
 TEST(ExpectedScore, SlopesAndDensityOfARisingScore) {
     const int32_t n = 11;
     const std::vector<float> points = evenGrid(n, -2.0f, 2.0f);

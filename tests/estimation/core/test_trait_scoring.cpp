@@ -84,8 +84,9 @@ TEST(ScoreSubjects, ProgressShowsTheLargestTenthReachedAtEachSubject) {
 } // namespace
 
 // The response and label files are measured against the header's counts before anything is
-// read, scored or written: nothing is made for subjects or labels the files do not hold.
-TEST(ScoreSubjects, FilesShorterThanTheCountsEndScoringBeforeAnythingIsMade) {
+// read, scored or written: nothing is made for subjects or labels the files do not hold, nor
+// from a file laid out otherwise than the New step writes it.
+TEST(ScoreSubjects, FilesThatDoNotFitTheCountsEndScoringBeforeAnythingIsMade) {
     const std::string label(299, 'x');
     struct Case {
         const char* what;
@@ -100,9 +101,17 @@ TEST(ScoreSubjects, FilesShorterThanTheCountsEndScoringBeforeAnythingIsMade) {
          TraitScoringResult::labelsShort},
         {"last label without its line end", 3, 299, "aba", label + "\n" + label + "\n" + label,
          TraitScoringResult::done},
-        {"responses short", 3, 0, "ab", "", TraitScoringResult::responsesShort},
+        {"responses short", 3, 0, "ab", "", TraitScoringResult::responsesNotTheProjects},
         {"subjects at the int32 maximum", 2147483647, 299, "aba", label + "\n",
-         TraitScoringResult::responsesShort},
+         TraitScoringResult::responsesNotTheProjects},
+        {"responses longer than the project's", 3, 0, "abab", "",
+         TraitScoringResult::responsesNotTheProjects},
+        {"labels saved with CR LF", 3, 3, "aba", "A 1\r\nB22\r\nC33\r\n",
+         TraitScoringResult::labelsShort},
+        {"labels of more characters than the project's", 2, 3, "ab", "A 11\nB222\n",
+         TraitScoringResult::labelsShort},
+        {"last label followed by another character", 3, 3, "aba", "A 1\nB22\nC33x",
+         TraitScoringResult::labelsShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

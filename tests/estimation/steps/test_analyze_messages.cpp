@@ -83,6 +83,31 @@ TEST_F(AnalyzeEnds, ShortResponseFile) {
     expectProjectUnchanged();
 }
 
+// A file that is not the project's response file, chosen after Retry or standing at its place,
+// ends the step: no report, the project as it was, the bar at 0.
+TEST_F(AnalyzeEnds, ResponseFileOfAnotherSize) {
+    const std::string responses = readFile(file(".exo"));
+    writeFile(file(".exo"), responses + "a");
+    openAnalyze();
+    expectError("Response file " + file(".exo") +
+                " is not this project's response file: it holds more than the 20 responses for "
+                "each of 300 subjects");
+    run();
+    expectProjectUnchanged();
+    expectNoReports();
+
+    std::filesystem::remove(file(".exo"));
+    openAnalyze();
+    ui.expectMessage("Data file error").press(MessageResult::Retry);
+    ui.expectFileDialog("NewFile").choose(file(".dat"));
+    expectError("Response file " + file(".dat") +
+                " is not this project's response file: it holds more than the 20 responses for "
+                "each of 300 subjects");
+    run();
+    expectProjectUnchanged();
+    expectNoReports();
+}
+
 TEST_F(AnalyzeEnds, LabelFileMissing) {
     std::filesystem::remove(file(".lab"));
     openAnalyze();
@@ -168,6 +193,57 @@ TEST_F(AnalyzeEnds, TraitScoreTablesThatCannotBeRead) {
         expectError(c.message);
         run();
         expectProjectUnchanged();
+    }
+}
+
+// Weights whose expected score or score variance leaves the thousandths in 32 bits the project
+// holds them in end the step with nothing written; large weights within that range analyse.
+TEST_F(AnalyzeEnds, WeightsBeyondWhatTheProjectHolds) {
+    struct Weight {
+        int32_t option; // of item 1; -1 for its correct option
+        float value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Weight> weights;
+        bool analysed;
+    };
+    const Case cases[] = {
+        {"expected score", {{1, 5000000.0f}}, false},
+        {"variance", {{0, 0.0f}, {1, 3000.0f}, {2, 6000.0f}, {3, 9000.0f}}, false},
+        {"weights of 1e30 and -1e30", {{0, 1e30f}, {1, -1e30f}}, false},
+        {"within the range", {{-1, 1000.0f}}, true},
+    };
+    const std::string message =
+        "The option weights give an expected score or a score variance beyond what the project "
+        "can hold (-2147483.648 to 2147483.647): make the weights smaller in the Edit step";
+    const std::string made = projectBefore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(qv(), made);
+        QVScale scale;
+        std::vector<QVItems> items;
+        std::vector<QVOptions> optionRecords;
+        readProject(scale, items, optionRecords);
+        for (const Weight& w : c.weights) {
+            const int32_t k = w.option < 0 ? items[0].correctOption : w.option;
+            optionRecords[static_cast<std::size_t>(items[0].itemOptionIndex[k])].weight = w.value;
+        }
+        ASSERT_EQ(rewriteProjectRecords(qv(), scale, items, optionRecords),
+                  ProjectWriteError::none);
+        projectBefore = readFile(qv());
+        openAnalyze();
+        options().check("MonotoneCheck", true).click("cb_OK");
+        if (c.analysed) {
+            expectAnalyzeFinished();
+            run();
+            EXPECT_TRUE(readScale().analyzed);
+            continue;
+        }
+        expectError(message);
+        run();
+        expectProjectUnchanged();
+        expectNoReports();
     }
 }
 

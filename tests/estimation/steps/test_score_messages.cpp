@@ -79,6 +79,17 @@ TEST_F(ScoreEnds, FailuresLeaveTheEarlierTableAsItWas) {
          },
          "Label file @.lab holds fewer labels than the 300 subjects of the project",
          [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
+        {"labels saved with CR LF",
+         [](const std::string& p) {
+             const std::string whole = readFile(p + ".lab");
+             writeFile(p + ".lab.moved", whole);
+             std::string crlf;
+             for (const char c : whole)
+                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             writeFile(p + ".lab", crlf);
+         },
+         "Label file @.lab holds fewer labels than the 300 subjects of the project",
+         [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
         {"labels a folder",
          [](const std::string& p) {
              std::filesystem::rename(p + ".lab", p + ".lab.moved");
@@ -137,6 +148,39 @@ TEST_F(ScoreEnds, ResponseFileMissingOrShort) {
                 " is too short: it must hold 20 responses for each of 300 subjects");
     run();
     EXPECT_FALSE(std::filesystem::exists(file(".abi")));
+    expectProjectUnchanged();
+}
+
+// A file that is not the project's response file, chosen after Retry or standing at its place,
+// ends the step before anything is scored: the earlier table stays, the bar ends at 0.
+TEST_F(ScoreEnds, ResponseFileOfAnotherSize) {
+    analyzeProject();
+    score();
+    const std::string table = readFile(file(".abi"));
+    const std::string responses = readFile(file(".exo"));
+    const std::string longer = "Response file " + file(".exo") +
+                               " is not this project's response file: it holds more than the 20 "
+                               "responses for each of 300 subjects";
+
+    writeFile(file(".exo"), responses + "a");
+    openScore();
+    expectError(longer);
+    run();
+
+    std::filesystem::remove(file(".exo"));
+    openScore();
+    ui.expectMessage("Data file error")
+        .expectText("Unable to open file " + file(".exo"))
+        .press(MessageResult::Retry);
+    ui.expectFileDialog("NewFile").choose(file(".dat"));
+    expectError("Response file " + file(".dat") +
+                " is not this project's response file: it holds more than the 20 responses for "
+                "each of 300 subjects");
+    run();
+
+    EXPECT_EQ(readFile(file(".abi")), table);
+    EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
+    EXPECT_EQ(ui.progressValues().back(), 0);
     expectProjectUnchanged();
 }
 

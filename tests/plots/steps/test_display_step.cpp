@@ -64,6 +64,10 @@ public:
             .expectButtons(MessageButtons::RetryCancel)
             .press(MessageResult::Cancel);
     }
+    void retryDataFileError(const std::string& chosen) {
+        ui.expectMessage("Data file error").press(MessageResult::Retry);
+        ui.expectFileDialog("NewFile").choose(chosen);
+    }
     qvp::FormScript& item() { return ui.expectForm("NewPlotItem"); }
     void expectError(const std::string& text) {
         ui.expectMessage("Error").expectText(text).expectIcon(MessageIcon::Stop);
@@ -250,6 +254,24 @@ TEST_F(DisplayRefusals, ProjectsAndResponseFilesThatCannotBeShown) {
              t.expectError("Response file " + t.project.path +
                            ".exo is too short: it must hold 20 responses for each of 300 "
                            "subjects");
+         }},
+        {"a response file longer than the project's",
+         [](DisplayStep& t) {
+             const std::string exo = t.project.path + ".exo";
+             writeFile(exo, readFile(exo) + "a");
+         },
+         [](DisplayStep& t) {
+             t.expectError("Response file " + t.project.path +
+                           ".exo is not this project's response file: it holds more than the 20 "
+                           "responses for each of 300 subjects");
+         }},
+        {"a raw file chosen after Retry",
+         [](DisplayStep& t) { std::filesystem::remove(t.project.path + ".exo"); },
+         [](DisplayStep& t) {
+             t.retryDataFileError(t.project.path + ".dat");
+             t.expectError("Response file " + t.project.path +
+                           ".dat is not this project's response file: it holds more than the 20 "
+                           "responses for each of 300 subjects");
          }},
     };
     makeProject();

@@ -47,6 +47,27 @@ TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
          {std::string(299, 'c'), std::string(299, 'c'), ""}},
         {"299 characters without line end", a299, {a299}},
         {"NUL inside a line", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+        {"byte order mark at the start",
+         "\xEF\xBB\xBF"
+         "ab\ncd\n",
+         {"ab", "cd"}},
+        {"nothing but a byte order mark", "\xEF\xBB\xBF", {}},
+        {"byte order mark on a later line",
+         "ab\n\xEF\xBB\xBF"
+         "cd\n",
+         {"ab", "\xEF\xBB\xBF"
+                "cd"}},
+        {"second byte order mark",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "ab\n",
+         {"\xEF\xBB\xBF"
+          "ab"}},
+        {"start of a mark only",
+         "\xEF\xBB"
+         "ab\n",
+         {"\xEF\xBB"
+          "ab"}},
+        {"299 characters after a byte order mark", "\xEF\xBB\xBF" + a299 + "\nx", {a299, "", "x"}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +336,9 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
          "The number of items or of label characters is negative."},
         {"label characters beyond the first line", "abc\n", layout(1, 300),
          "There are more label characters than the 299 characters of a record's first line."},
+        {"label fields beyond the key record's first line", "LL\nab\nPQ\nxy\n", layout(2, 3),
+         "The key record's first line marks 2 fields with letters or digits, but the 3 label "
+         "characters must all stand in that line."},
         {"no items", "abc\n", layout(0, 0), "There are no items to read."},
         {"more items than a project holds", "abc\n", layout(401, 0),
          "There are more items or selection items than a project can hold."},

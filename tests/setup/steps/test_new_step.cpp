@@ -1,5 +1,6 @@
 #include "support/program_fixture.h"
 
+#include "project/clock.h"
 #include "setup/core/item_summary.h"
 #include "setup/steps/new_dialogs.h"
 
@@ -27,7 +28,8 @@ struct Answers {
     std::string lines;
     // The indices typed into the selection form, once per showing.
     std::vector<std::string> selections;
-    std::string stem; // empty: keep the proposed one
+    std::string stem;                            // empty: keep the proposed one
+    std::optional<std::string> firstPreviewLine; // what the preview must show, when given
 };
 
 class NewStepTest : public ProgramTest {
@@ -51,6 +53,9 @@ protected:
         }
         titles.click("cb_OK");
         auto& format = ui.expectForm("NewFileDialog2");
+        if (a.firstPreviewLine) {
+            format.expectText("Line0Text", *a.firstPreviewLine);
+        }
         format.check("ItemCheck", a.countsInFirstLine)
             .type("ItemText", a.items)
             .type("LabelText", a.labelChars)
@@ -400,6 +405,12 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
         {"negative items", "ab\nba\n", typed("-2"), "Number of items exceeds 400"},
         {"no variation", "ab\naa\nbb\n", typed("2"), "There is no variation in test scores"},
         {"empty file", "", typed("2"), "The data file " + std::string("@raw") + " is empty."},
+        {"nothing but a byte order mark", "\xEF\xBB\xBF", counted(),
+         "The data file " + std::string("@raw") + " is empty."},
+        {"label fields beyond the key record's first line",
+         "XXXX abc\nS001 abc\nS002 bca\nS003 cab\n", typed("3", "10"),
+         "The key record's first line marks 7 fields with letters or digits, but the 10 label "
+         "characters must all stand in that line."},
         {"negative label characters", "ab\nba\n", typed("2", "-1"),
          "The number of label characters is negative."},
         {"label characters beyond the first line", "2 500\nab\nba\n", counted(),
@@ -443,6 +454,44 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
         EXPECT_FALSE(std::filesystem::exists(file("bad.qv")));
         EXPECT_EQ(ui.progressValues().back(), 0);
     }
+}
+
+// A byte order mark at the very start of a raw file is no text: the project is the one made
+// from the same file without it, and the preview does not show it.
+TEST_F(NewStepTest, ByteOrderMarkAtTheStartOfTheFileIsPassedOver) {
+    fixClock(996580800);
+    struct Case {
+        const char* name;
+        std::string raw;
+        Answers answers;
+    };
+    const std::string records = "LLabc\nA1abc\nA2bca\nA3cab\nA4a b\n";
+    const Case cases[] = {
+        {"counts line", "3 2\n" + records, counted()},
+        {"typed counts", records, typed("3", "2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::optional<std::string>> made[2];
+        for (const bool marked : {false, true}) {
+            writeFile(file("exam.dat"), (marked ? "\xEF\xBB\xBF" : "") + c.raw);
+            Answers answers = c.answers;
+            answers.firstPreviewLine = c.raw.substr(0, c.raw.find('\n'));
+            answerForms(file("exam.dat"), answers);
+            ui.expectMessage("Finished")
+                .expectText("The setting up of new data for analysis is finished.\n"
+                            "\n"
+                            "Quorvane has analyzed data for 3 items and 4 subjects.\n"
+                            "\n"
+                            "To view the results of this step, open file \n" +
+                            file("exam") + ".itm or proceed to the Edit step.");
+            runNewStep();
+            made[marked ? 1 : 0] = projectFiles(file("exam"));
+        }
+        EXPECT_EQ(made[1], made[0]);
+        EXPECT_EQ(readFile(file("exam.lab")), "A1\nA2\nA3\nA4\n");
+    }
+    fixClock(std::nullopt);
 }
 
 TEST_F(NewStepTest, SelectionInputErrorsShowTheSelectionFormAgain) {
