@@ -209,7 +209,8 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     qvp::FileDialog& dialog = this->*parameters.dialog;
     dialog.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
     dialog.setProposedName(ProjectFiles(state.projectPath).project);
-    dialog.run(&window());
+    if (!dialog.run(&window()))
+        return endStep("");
     std::string fileName = dialog.chosenName();
 
     while (!canOpen(fileName)) {
@@ -218,7 +219,8 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
         if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
             return endStep("");
-        newFileDialog.run(&window());
+        if (!newFileDialog.run(&window()))
+            return endStep("");
         fileName = newFileDialog.chosenName();
     }
 
@@ -258,7 +260,8 @@ std::optional<std::string> StepFrame::openResponseFile(const std::string& fileNa
         inputErrorBox.text = "Unable to open file " + name;
         if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
             return std::nullopt;
-        newFileDialog.run(&window());
+        if (!newFileDialog.run(&window()))
+            return std::nullopt;
         name = newFileDialog.chosenName();
     }
     return name;

@@ -239,21 +239,31 @@ TEST_F(OpenProject, RetryBoxTakesItsCaptionAgainButKeepsTheStopIconOfADataFileEr
     EXPECT_FALSE(open(Step::analyze).has_value());
 }
 
-TEST_F(OpenProject, CancelInTheFileDialogOpensTheProposedName) {
+// The proposed project opens, but the user cancelled: in the step's file dialog, or in the one
+// that Retry shows after a file that does not open.
+TEST_F(OpenProject, CancelInAFileDialogEndsTheStepWithNothingShown) {
     Fixture(project).write(qvFile);
-    for (Step step : allSteps) {
-        SCOPED_TRACE(stepName(step));
-        programState().projectPath = project;
-        ui.expectFileDialog(dialogTitle(step)).cancel();
-        EXPECT_TRUE(open(step).has_value());
+    const std::string missing = dir.file("missing.qv");
+    for (const bool afterRetry : {false, true}) {
+        for (Step step : allSteps) {
+            SCOPED_TRACE(std::string(stepName(step)) + (afterRetry ? " after Retry" : ""));
+            programState().projectPath = project;
+            programState().numItems = 9;
+            main->newFileDialog.setProposedName(qvFile);
+            main->setProgress(40);
+            if (afterRetry) {
+                ui.expectFileDialog(dialogTitle(step)).choose(missing);
+                expectOpenFailure(missing, MessageResult::Retry);
+                ui.expectFileDialog("NewFile").cancel();
+            } else {
+                ui.expectFileDialog(dialogTitle(step)).expectProposedName(qvFile).cancel();
+            }
+            EXPECT_FALSE(open(step).has_value());
+            EXPECT_EQ(programState().numItems, 9);
+            EXPECT_EQ(main->progress(), step == Step::analyze ? 0 : 40)
+                << "Analyze clears the progress bar when it ends";
+        }
     }
-}
-
-TEST_F(OpenProject, CancelOnTheDefaultPathOfARunLeadsToTheRetryBox) {
-    const std::string proposed = defaultProjectPath() + ".qv";
-    ui.expectFileDialog("DispFile").expectProposedName(proposed).cancel();
-    expectOpenFailure(proposed, MessageResult::Cancel);
-    EXPECT_FALSE(open(Step::display).has_value());
 }
 
 TEST_F(OpenProject, HeaderTextMustMatchExactly) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -228,7 +229,7 @@ TEST_F(QtForms, MessageBoxAnsweredThroughItsButtons) {
     }
 }
 
-TEST_F(QtForms, FileDialogCancelKeepsTheNameAndOkTakesTheChosenOne) {
+TEST_F(QtForms, FileDialogCancelEscAndCloseBoxAreNotConfirmedOkTakesTheChosenName) {
     const auto folder = std::filesystem::path(outputPath("files"));
     std::filesystem::create_directories(folder);
     const std::string chosen = (folder / "exam1.qv").string();
@@ -242,14 +243,34 @@ TEST_F(QtForms, FileDialogCancelKeepsTheNameAndOkTakesTheChosenOne) {
     files.initialFolder = folder.string();
     files.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
     files.setProposedName((folder / "quorvane.qv").string());
-    later([] {
-        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->windowTitle(), "AnalyzeFile");
-        shown->reject();
-    });
-    EXPECT_FALSE(files.run());
-    EXPECT_EQ(files.chosenName(), (folder / "quorvane.qv").string());
+    struct Way {
+        const char* name;
+        std::function<void(QDialog*)> cancel;
+    };
+    const Way ways[] = {
+        {"Cancel",
+         [](QDialog* shown) {
+             auto* buttons = shown->findChild<QDialogButtonBox*>();
+             ASSERT_NE(buttons, nullptr);
+             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+         }},
+        {"Esc in the name box",
+         [](QDialog*) { QTest::keyClick(child<QLineEdit>("fileNameEdit"), Qt::Key_Escape); }},
+        {"the close box", [](QDialog* shown) { shown->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        later([&way] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->windowTitle(), "AnalyzeFile");
+            // A typed name is not taken when the user does not confirm it.
+            QTest::keyClicks(child<QLineEdit>("fileNameEdit"), "x");
+            way.cancel(shown);
+        });
+        EXPECT_FALSE(files.run());
+        EXPECT_EQ(files.chosenName(), (folder / "quorvane.qv").string());
+    }
 
     later([] {
         auto* name = child<QLineEdit>("fileNameEdit");

@@ -71,6 +71,12 @@ private:
 } // namespace
 
 PlayOutcome playScript(const std::string& scriptFile, const std::string& workFolder) {
+    qvp::ScriptedPlatform ui;
+    return playScript(scriptFile, workFolder, ui);
+}
+
+PlayOutcome playScript(const std::string& scriptFile, const std::string& workFolder,
+                       qvp::ScriptedPlatform& ui) {
     PlayOutcome outcome;
     std::ifstream script(scriptFile);
     if (!script) {
@@ -82,7 +88,6 @@ PlayOutcome playScript(const std::string& scriptFile, const std::string& workFol
     FolderScope folder(work);
     FixedClockScope clock;
 
-    qvp::ScriptedPlatform ui;
     qvp::PlatformScope scope(ui);
     try {
         loadUserScript(script, scriptFile, {{"WORK", work}, {"HOME", work}}, ui);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scripted/scripted_platform.h"
+
 #include <string>
 
 struct PlayOutcome {
@@ -14,3 +16,6 @@ struct PlayOutcome {
 // the process's HOME (so the default project path is $WORK/quorvane/quorvane); the plot
 // settings files are read from it. The current folder and HOME are put back afterwards.
 PlayOutcome playScript(const std::string& scriptFile, const std::string& workFolder);
+// The same on the caller's platform, which may watch the run as it goes.
+PlayOutcome playScript(const std::string& scriptFile, const std::string& workFolder,
+                       qvp::ScriptedPlatform& ui);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ inline std::vector<std::string> readLines(const std::string& fileName) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Every file and folder under a folder with a file's bytes (empty for a folder), to see that
+// a run wrote, added and removed nothing.
+inline std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        contents[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "";
+    return contents;
 }
 
 inline void writeFile(const std::string& fileName, const std::string& bytes) {

@@ -371,7 +371,10 @@ void runCompareStep(StepFrame& frame) {
     ProgramState& state = programState();
     NumCompFiles& countForm = frame.form<NumCompFiles>();
     countForm.fileCountText = "2";
-    countForm.create(&frame.window());
+    // Cancel, Esc and the close box end the form with 0: the user does not compare after all.
+    if (!countForm.create(&frame.window()) || countForm.result() != 1) {
+        return;
+    }
     const int32_t numGroups = countForm.groupCount();
     if (const auto message = groupCountError(numGroups, state.maxCompareFiles)) {
         frame.showError(*message);

@@ -37,7 +37,9 @@ void runNewStep(StepFrame& frame) {
     frame.newFileDialog.filters = {{".dat files (*.dat)", "*.dat"},
                                    {".txt files (*.txt)", "*.txt"}};
     frame.newFileDialog.setProposedName(state.projectPath + ".dat");
-    frame.newFileDialog.run(&frame.window());
+    if (!frame.newFileDialog.run(&frame.window())) {
+        return;
+    }
     std::string rawFile = frame.newFileDialog.chosenName();
     while (!RawLineReader(rawFile).isOpen()) {
         frame.inputErrorBox.text = "Unable to open file " + rawFile;
@@ -46,7 +48,9 @@ void runNewStep(StepFrame& frame) {
         if (frame.inputErrorBox.show(&frame.window()) != qvp::MessageResult::Retry) {
             return;
         }
-        frame.newFileDialog.run(&frame.window());
+        if (!frame.newFileDialog.run(&frame.window())) {
+            return;
+        }
         rawFile = frame.newFileDialog.chosenName();
     }
     state.projectPath = projectPathOf(rawFile);

@@ -3,20 +3,10 @@
 #include "frame/open_project.h"
 
 #include <filesystem>
-#include <map>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file of a folder with its bytes, to see that a step wrote nothing.
-std::map<std::string, std::string> folderContents(const std::string& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        contents[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "";
-    }
-    return contents;
-}
 
 class CompareStep : public CompareStepTest {};
 
@@ -65,16 +55,20 @@ TEST_F(CompareStep, LabelsAreTheLastEightCharactersOfEachProjectPathRightAligned
     run();
 }
 
-TEST_F(CompareStep, HelpDoesNothingAndCancelKeepsTheProposedTwoGroups) {
+TEST_F(CompareStep, HelpDoesNothingAndCancelEscOrTheCloseBoxEndTheStep) {
     const std::vector<std::string> groups = analysedGroups(2);
-    ui.clickMenu(mainMenu::compareItem);
-    ui.expectForm("NumCompFiles").click("cb_Help").type("NfilesList", "3").click("cb_Cancel");
-    ui.expectFileDialog("Files to Compare").choose(groups[0] + ".qv");
-    ui.expectFileDialog("Files to Compare").choose(groups[1] + ".qv");
-    acceptLabels();
-    quitList();
-    run();
-    EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf(groups));
+    const auto before = folderContents(dir.root);
+    const std::function<void(qvp::FormScript&)> ways[] = {
+        [](qvp::FormScript& form) { form.click("cb_Cancel"); },
+        [](qvp::FormScript& form) { form.escape(); },
+        [](qvp::FormScript& form) { form.closeBox(); },
+    };
+    for (const auto& end : ways) {
+        ui.clickMenu(mainMenu::compareItem);
+        end(ui.expectForm("NumCompFiles").click("cb_Help").type("NfilesList", "3"));
+        run();
+    }
+    EXPECT_EQ(folderContents(dir.root), before);
 }
 
 TEST_F(CompareStep, CancelInAFileDialogEndsTheStepWithoutAMessage) {
