@@ -237,7 +237,7 @@ TEST_F(SettingsFiles, ShippedFilesSuitTheirMedia) {
     EXPECT_GE(y0 - 20 * h, 0);
     EXPECT_LE(x0 + screen.getPlotWidth() + h, client.width);
     EXPECT_LE(y0 + screen.getPlotHeight() + 10 * h, client.height);
-    EXPECT_EQ(screen.getFont(), "8.Courier");
+    EXPECT_EQ(screen.getFont(), "5.Courier");
 
     // The printed plot fits a Letter page at 600 dots per inch.
     const pagespec& printer = state.printerPageSpec;

@@ -5,6 +5,7 @@
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/text.h"
 #include "platform/timer.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -435,6 +437,52 @@ TEST_F(QtForms, TextHasItsTopLeftCornerAtThePointAndPensDoNotColourIt) {
     for (int y = first; y <= last; ++y)
         for (int x = 0; x < image.width(); ++x)
             EXPECT_EQ(qRed(image.pixel(x, y)), qBlue(image.pixel(x, y))) << "coloured text";
+}
+
+// The first and last columns holding a non-white pixel.
+std::pair<int, int> inkColumns(const QImage& image) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// A plot lays its texts out one character a character unit, and its settings size the units
+// for Courier, whose characters are 0.6 em wide; the face standing in for it is a little
+// wider, and wider still once the font engine rounds it to whole pixels.
+TEST_F(QtForms, CourierTextsKeepCouriersPitchAndLieWhereTheirAreaSays) {
+    struct Case {
+        const char* font;
+        double pitch; // pixels a character at 96 dots per inch
+    };
+    const Case cases[] = {
+        {"5.Courier", 4.0}, {"8.Courier", 6.4}, {"7.Lucida Console", 5.6}, {"12.Courier New", 9.6}};
+    const std::string digits = "0123456789";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto canvas = qt.createBitmapCanvas({200, 40});
+        canvas->setFont(c.font);
+        canvas->drawText({10, 10}, digits);
+        const QImage& image = dynamic_cast<const qvp::qt::ImageCanvas&>(*canvas).image();
+        ASSERT_EQ(image.logicalDpiX(), 96);
+        const auto [first, last] = inkColumns(image);
+        EXPECT_GE(first, 10);
+        EXPECT_LT(last, 10 + c.pitch * static_cast<double>(digits.size()));
+        const auto [top, bottom] = inkRows(image);
+        const QRect area =
+            qvp::qt::drawnTextArea(image, qvp::qt::fontFor(c.font), {10, 10}, digits);
+        EXPECT_LE(area.width(), std::ceil(c.pitch * static_cast<double>(digits.size())));
+        EXPECT_TRUE(area.contains(QRect(QPoint(first, top), QPoint(last, bottom))))
+            << "ink from " << first << "," << top << " to " << last << "," << bottom
+            << " outside the area at " << area.x() << "," << area.y() << " " << area.width() << "x"
+            << area.height();
+    }
 }
 
 TEST_F(QtForms, PrinterCanvasWritesAPdfThroughTheInstalledPrinter) {

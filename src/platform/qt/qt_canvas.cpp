@@ -2,6 +2,7 @@
 
 #include "platform/qt/text.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinterInfo>
 
@@ -10,6 +11,13 @@ namespace {
 
 QColor qtColour(Rgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
+}
+
+// Qt anchors a point at the baseline; a rectangle's top-left corner is the text's.
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+
+QRect anchor(Point topLeft) {
+    return {topLeft.x, topLeft.y, 1, 1};
 }
 
 void prepare(QPainter& painter) {
@@ -26,12 +34,20 @@ QPen qtPen(const Pen& pen) {
 }
 
 void drawTextAt(QPainter& painter, const QFont& font, Point topLeft, std::string_view text) {
-    painter.setFont(font);
+    painter.setFont(fontOnDevice(font, *painter.device()));
     painter.setPen(Qt::black); // pens do not colour texts
     painter.setBackgroundMode(Qt::TransparentMode);
-    // Qt anchors a point at the baseline; a rectangle's top-left corner is the text's.
-    painter.drawText(QRect(topLeft.x, topLeft.y, 1, 1),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, toQString(text));
+    painter.drawText(anchor(topLeft), textFlags, toQString(text));
+}
+
+QRect drawnTextArea(const QPaintDevice& device, const QFont& font, Point topLeft,
+                    std::string_view text) {
+    const QFontMetrics metrics(fontOnDevice(font, device), &device);
+    const QString shown = toQString(text);
+    const QRect line = metrics.boundingRect(anchor(topLeft), textFlags, shown);
+    const QRect glyphs =
+        metrics.boundingRect(shown).translated(line.left(), line.top() + metrics.ascent());
+    return line.united(glyphs);
 }
 
 ImageCanvas::ImageCanvas(Size size)

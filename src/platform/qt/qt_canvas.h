@@ -75,5 +75,9 @@ private:
 // Shared by both canvases: pens, fonts and texts as the program means them.
 QPen qtPen(const Pen& pen);
 void drawTextAt(QPainter& painter, const QFont& font, Point topLeft, std::string_view text);
+// What drawTextAt covers on a device: the text's line, as wide as its characters, and its
+// glyphs.
+QRect drawnTextArea(const QPaintDevice& device, const QFont& font, Point topLeft,
+                    std::string_view text);
 
 } // namespace qvp::qt

@@ -14,6 +14,8 @@ namespace qvp::qt {
 //   "Courier", "Courier New", "Lucida Console" -> "DejaVu Sans Mono" (asked for by name: the
 //                                                 default monospace font may not be fixed-pitch)
 //   any other face                              -> itself, fontconfig falls back
+// Texts drawn on a canvas in Courier's stand-in keep Courier's pitch, 0.6 em a character
+// (fontOnDevice in text.h).
 // "The system's default printer" is Qt's default printer (CUPS); with none there is none.
 std::string mappedFontFamily(const std::string& face);
 

@@ -4,6 +4,7 @@
 #include "platform/qt/text.h"
 
 #include <QApplication>
+#include <QPrinter>
 
 #include <cstdlib>
 
@@ -43,10 +44,8 @@ void replay(const std::vector<DrawOp>& ops, qt::ImageCanvas& canvas) {
     }
 }
 
-} // namespace
-
-bool renderRecordingToPng(const Recording& recording, const std::string& path, std::string& error) {
-    // Text needs an application object, even on an image.
+// Text needs an application object, even on an image.
+void makeApplication() {
     static int argc = 1;
     static char name[] = "quorvane-render";
     static char* argv[] = {name, nullptr};
@@ -56,6 +55,29 @@ bool renderRecordingToPng(const Recording& recording, const std::string& path, s
         // Kept to the end of the process: destroying it among the statics would crash.
         new QApplication(argc, argv);
     }
+}
+
+} // namespace
+
+Rect drawnTextArea(const DrawOp& text, TextSurface surface) {
+    makeApplication();
+    // The devices the canvases draw on: an image as the window's, a printer as the printer
+    // canvas sets it up. Kept for the process, as the application is.
+    static const QImage* window = new QImage(1, 1, QImage::Format_RGB32);
+    static const QPrinter* printer = [] {
+        auto* made = new QPrinter(QPrinter::HighResolution);
+        made->setOutputFormat(QPrinter::PdfFormat);
+        made->setResolution(600);
+        return made;
+    }();
+    const QPaintDevice& device =
+        surface == TextSurface::window ? static_cast<const QPaintDevice&>(*window) : *printer;
+    const QRect area = qt::drawnTextArea(device, qt::fontFor(text.font), text.from, text.text);
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+bool renderRecordingToPng(const Recording& recording, const std::string& path, std::string& error) {
+    makeApplication();
     qt::ImageCanvas canvas(recording.size());
     replay(recording.ops(), canvas);
     if (!canvas.image().save(qt::toQString(path), "PNG")) {

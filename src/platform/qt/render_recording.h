@@ -10,4 +10,9 @@ namespace qvp {
 // must exist, e.g. under QT_QPA_PLATFORM=offscreen. False with a message on failure.
 bool renderRecordingToPng(const Recording& recording, const std::string& path, std::string& error);
 
+// Where the Qt layer draws a recorded text: on the main window's picture, at the screen's
+// resolution, or on a printer page at 600 dots per inch.
+enum class TextSurface { window, printerPage };
+Rect drawnTextArea(const DrawOp& text, TextSurface surface);
+
 } // namespace qvp

@@ -1,13 +1,15 @@
-// One plot of each comparison kind with nineteen focal groups and the shipped plot layouts,
-// drawn into build/tests/compare/pictures/ for a person to look at, and every text and line of
-// the option plot inside the window and the printed page.
+// Every comparison kind with nineteen focal groups and the shipped plot layouts, each plot shown
+// and printed, drawn into build/tests/compare/pictures/ for a person to look at. Every text and
+// line must lie inside the window and the printed page, and no text around a plot may reach
+// the line of its box, with the texts measured as the Qt layer draws them.
 
 #include "compare_step_support.h"
+
+#include "support/plot_box_outline.h"
 
 #include "platform/qt/render_recording.h"
 #include "project/state.h"
 
-#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -15,30 +17,21 @@ namespace {
 
 using Kind = qvp::DrawOp::Kind;
 
-constexpr double screenDotsPerInch = 96.0;
-constexpr double printerDotsPerInch = 600.0;
-
-// The room a text takes in a Courier face (DejaVu Sans Mono stands in for it): glyphs about
-// 0.6 em wide, lines about 1.2 em high.
-qvp::Size textExtent(const qvp::DrawOp& op, double dotsPerInch) {
-    const double points = std::stod(op.font);
-    const double em = points * dotsPerInch / 72.0;
-    return {static_cast<int>(std::ceil(0.61 * em * static_cast<double>(op.text.size()))),
-            static_cast<int>(std::ceil(1.2 * em))};
+DrawnTextArea drawnOn(qvp::TextSurface surface) {
+    return [surface](const qvp::DrawOp& op) { return qvp::drawnTextArea(op, surface); };
 }
 
 // Every text and line that does not lie inside the surface, described.
 std::vector<std::string> outside(const std::vector<qvp::DrawOp>& ops, qvp::Size surface,
-                                 double dotsPerInch) {
+                                 qvp::TextSurface textSurface) {
     std::vector<std::string> faults;
     const auto inside = [&](qvp::Point p) {
         return p.x >= 0 && p.y >= 0 && p.x <= surface.width && p.y <= surface.height;
     };
     for (const qvp::DrawOp& op : ops) {
         if (op.kind == Kind::Text) {
-            const qvp::Size extent = textExtent(op, dotsPerInch);
-            if (!inside(op.from) ||
-                !inside({op.from.x + extent.width, op.from.y + extent.height})) {
+            const qvp::Rect area = qvp::drawnTextArea(op, textSurface);
+            if (!inside({area.x, area.y}) || !inside({area.x + area.width, area.y + area.height})) {
                 faults.push_back(qvp::describe(op));
             }
         } else if (op.kind == Kind::Line && (!inside(op.from) || !inside(op.to))) {
@@ -62,6 +55,17 @@ void render(const std::vector<qvp::DrawOp>& ops, qvp::Size size, const std::stri
     EXPECT_TRUE(qvp::renderRecordingToPng(recording, path, error)) << error;
 }
 
+// The first of the plots that shows the text.
+const std::vector<qvp::DrawOp>* plotShowing(const std::vector<std::vector<qvp::DrawOp>>& plots,
+                                            const std::string& text) {
+    for (const std::vector<qvp::DrawOp>& plot : plots) {
+        if (hasText(plot, text)) {
+            return &plot;
+        }
+    }
+    return nullptr;
+}
+
 class ComparePictures : public CompareStepTest {
 protected:
     // The layouts the program is shipped with, as ./run reads them.
@@ -73,14 +77,18 @@ protected:
     }
 };
 
-TEST_F(ComparePictures, OnePlotOfEachKindWithNineteenFocalGroupsFitsWindowAndPage) {
+TEST_F(ComparePictures, EveryKindWithNineteenFocalGroupsFitsWindowAndPageClearOfTheBox) {
     const int32_t numGroups = 20;
-    const std::vector<std::string> groups = analysedGroups(numGroups);
+    // Thirty items spread the score densities thin, so that their ticks take three decimals.
+    std::vector<std::string> groups;
+    for (int32_t g = 0; g < numGroups; ++g) {
+        groups.push_back(analysedGroup("group" + std::to_string(g + 1), 200 + 10 * g, "51", 30));
+    }
     openCompare(groups);
     acceptLabels();
+    choose("Toggle Print of Plots").click("NextCompOK");
     choose("Options").click("NextCompOK");
     ui.expectForm("NewCompItemOp").menu("Next");
-    ui.expectForm("NewCompItemOp").menu("Print");
     ui.expectForm("NewCompItemOp").click("QuitButton");
     choose("Items").click("NextCompOK");
     ui.expectForm("NewCompItem").click("QuitButton");
@@ -92,22 +100,42 @@ TEST_F(ComparePictures, OnePlotOfEachKindWithNineteenFocalGroupsFitsWindowAndPag
     quitList();
     run();
 
+    const pagespec& screen = programState().screenPageSpec;
+    const pagespec& paper = programState().printerPageSpec;
     const std::vector<std::vector<qvp::DrawOp>> plots = windowPlots();
-    ASSERT_GE(plots.size(), 6u);
     const qvp::Size window = ui.windowRecording("QuorvaneMain").size();
-    const qvp::Recording& printer = *ui.printerRecordings().front();
-    ASSERT_EQ(printer.pageCount(), 1);
-    const std::vector<qvp::DrawOp> page = printer.page(0);
+    for (std::size_t p = 0; p < plots.size(); ++p) {
+        SCOPED_TRACE("window plot " + std::to_string(p));
+        EXPECT_EQ(outside(plots[p], window, qvp::TextSurface::window), std::vector<std::string>{});
+        EXPECT_EQ(textsOnBoxOutline(plots[p], screen, 1, drawnOn(qvp::TextSurface::window)),
+                  std::vector<std::string>{});
+    }
+    std::vector<std::vector<qvp::DrawOp>> pages;
+    for (const qvp::Recording* printer : ui.printerRecordings()) {
+        for (int page = 0; page < printer->pageCount(); ++page) {
+            pages.push_back(printer->page(page));
+            SCOPED_TRACE("printed page " + std::to_string(pages.size()));
+            EXPECT_EQ(outside(pages.back(), printer->size(), qvp::TextSurface::printerPage),
+                      std::vector<std::string>{});
+            EXPECT_EQ(
+                textsOnBoxOutline(pages.back(), paper, 2, drawnOn(qvp::TextSurface::printerPage)),
+                std::vector<std::string>{});
+        }
+    }
+    // Two option plots, an item plot, the densities and a score plot for every pair of groups.
+    EXPECT_EQ(pages.size(), 4u + numGroups * (numGroups - 1) / 2);
 
-    EXPECT_TRUE(hasText(plots[1], "Standard Error"));
-    EXPECT_EQ(outside(plots[1], window, screenDotsPerInch), std::vector<std::string>{});
-    EXPECT_EQ(outside(page, printer.size(), printerDotsPerInch), std::vector<std::string>{});
-
-    render(plots[1], window, "compare_options");
-    render(page, printer.size(), "compare_options_printed");
-    render(plots[3], window, "compare_items");
-    render(plots[4], window, "compare_densities");
-    render(plots[5], window, "compare_scores");
+    const std::vector<qvp::DrawOp>* options = plotShowing(plots, "Standard Error");
+    const std::vector<qvp::DrawOp>* items = plotShowing(plots, "Composite DIF");
+    const std::vector<qvp::DrawOp>* densities = plotShowing(plots, "Density of Score");
+    const std::vector<qvp::DrawOp>* scores = plotShowing(plots, " Group 2 versus");
+    ASSERT_TRUE(options && items && densities && scores);
+    EXPECT_TRUE(hasText(*densities, "0.010")) << "the density ticks take three decimals";
+    render(*options, window, "compare_options");
+    render(pages.front(), ui.printerRecordings().front()->size(), "compare_options_printed");
+    render(*items, window, "compare_items");
+    render(*densities, window, "compare_densities");
+    render(*scores, window, "compare_scores");
 }
 
 } // namespace

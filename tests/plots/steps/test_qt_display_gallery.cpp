@@ -1,10 +1,12 @@
 // Every Display plot of a real analysed project drawn on the Qt layer in the main window at
 // its starting size, with the shipped plot settings: each is written as a PNG (and one
-// printed page as a PDF) under build/tests/plots/pictures for a person to look at, and every
-// text and line must lie inside the window and inside a Letter and an A4 page.
+// printed page as a PDF) under build/tests/plots/pictures for a person to look at, every
+// text and line must lie inside the window and inside a Letter and an A4 page, and no text
+// around a plot may reach the line of its box, on the screen or on paper.
 
 #include "support/analysed_project.h"
 
+#include "support/plot_box_outline.h"
 #include "support/qt_test_platform.h"
 #include "support/test_files.h"
 
@@ -14,11 +16,12 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/text.h"
 #include "platform/scripted/recording.h"
+#include "plots/core/principal_components.h"
 #include "plots/drawing/display_plot.h"
 #include "plots/drawing/plot_marks.h"
+#include "plots/drawing/principal_component_plot.h"
 #include "project/state.h"
 
-#include <QFontMetrics>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -75,20 +78,27 @@ std::vector<GalleryPlot> everyPlot(const AnalysedProject& project, const TraitAx
     return plots;
 }
 
-// The lines and texts of a recording that reach outside area, texts measured in their fonts
-// on the device.
+// Where the Qt layer draws a recorded text on the device.
+DrawnTextArea drawnOn(const QPaintDevice& device) {
+    return [&device](const qvp::DrawOp& op) {
+        const QRect area =
+            qvp::qt::drawnTextArea(device, qvp::qt::fontFor(op.font), op.from, op.text);
+        return qvp::Rect{area.x(), area.y(), area.width(), area.height()};
+    };
+}
+
+// The lines and texts of a recording that reach outside area, texts as drawn on the device.
 std::vector<std::string> outside(const qvp::Recording& recording, const QPaintDevice& device,
                                  const QRect& area) {
     std::vector<std::string> found;
+    const DrawnTextArea drawn = drawnOn(device);
     for (const qvp::DrawOp& op : recording.ops()) {
         QRect covered;
         if (op.kind == qvp::DrawOp::Kind::Line) {
             covered = QRect(QPoint(op.from.x, op.from.y), QPoint(op.to.x, op.to.y)).normalized();
         } else if (op.kind == qvp::DrawOp::Kind::Text) {
-            const QFontMetrics metrics(qvp::qt::fontFor(op.font), &device);
-            covered =
-                QRect(op.from.x, op.from.y, metrics.horizontalAdvance(qvp::qt::toQString(op.text)),
-                      metrics.height());
+            const qvp::Rect text = drawn(op);
+            covered = QRect(text.x, text.y, text.width, text.height);
         } else {
             continue;
         }
@@ -151,6 +161,30 @@ protected:
     QuorvaneMain* main = nullptr;
 };
 
+// The plots place their texts a whole number of character units apart, one character a unit.
+TEST_F(QtDisplayGallery, ShippedFontsAreNoWiderThanTheirCharacterUnits) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    auto& window = dynamic_cast<qvp::qt::ImageCanvas&>(main->windowCanvas());
+    struct Medium {
+        const char* name;
+        const pagespec& layout;
+        const QPaintDevice& device;
+    };
+    const Medium media[] = {{"screen", programState().screenPageSpec, window.image()},
+                            {"printer", programState().printerPageSpec, printer}};
+    const std::string characters = "-0123456789.%SWo";
+    for (const Medium& medium : media) {
+        const QRect area = qvp::qt::drawnTextArea(
+            medium.device, qvp::qt::fontFor(medium.layout.getFont()), {0, 0}, characters);
+        EXPECT_LE(area.right() + 1,
+                  medium.layout.getCharHeight() * static_cast<int>(characters.size()))
+            << medium.name << ": " << characters.size() << " characters of "
+            << medium.layout.getFont() << " take " << area.right() + 1 << " dots";
+    }
+}
+
 TEST_F(QtDisplayGallery, EveryPlotFitsTheWindowAndThePages) {
     const pagespec& screen = programState().screenPageSpec;
     const pagespec& paper = programState().printerPageSpec;
@@ -182,8 +216,14 @@ TEST_F(QtDisplayGallery, EveryPlotFitsTheWindowAndThePages) {
             for (const std::string& op : outside(onScreen.recording(), window.image(), windowArea))
                 ADD_FAILURE() << "outside the window of " << client.width << "x" << client.height
                               << ": " << op;
+            for (const std::string& op :
+                 textsOnBoxOutline(onScreen.recording().ops(), screen, 1, drawnOn(window.image())))
+                ADD_FAILURE() << "on the box line on the screen: " << op;
             qvp::RecordingCanvas onPaper({0, 0});
             drawPrintedDisplayPlot(onPaper, paper, plot.heading, axis, plot.values);
+            for (const std::string& op :
+                 textsOnBoxOutline(onPaper.recording().ops(), paper, 2, drawnOn(*pages[0].printer)))
+                ADD_FAILURE() << "on the box line on paper: " << op;
             for (Page& page : pages) {
                 const QRect area = page.printer->pageLayout().paintRectPixels(600);
                 for (const std::string& op :
@@ -205,6 +245,33 @@ TEST_F(QtDisplayGallery, EveryPlotFitsTheWindowAndThePages) {
                 (variable == 1 ? std::string() : "_variable" + std::to_string(variable));
             EXPECT_TRUE(qt.saveScreenshot(*main, (pictures / (name + ".png")).string()));
         }
+    }
+
+    // The principal component plot, drawn on the screen only.
+    for (int32_t variable = 0; variable <= 3; ++variable) {
+        SCOPED_TRACE("principal components on display variable " + std::to_string(variable));
+        TraitAxis axis;
+        int32_t shown = variable;
+        setupTraitAxis(shown, project.scale, project.scale.numEvalPoints, axis);
+        const CurvePrincipalComponents components = computeCurvePrincipalComponents(
+            2, project.items, project.options, project.scale.numEvalPoints);
+        ASSERT_TRUE(components.computed);
+        const PrincipalComponentPlot plot{
+            title1, title2, 0, 1, axis.xValues, project.items, project.options, components.scores};
+        qvp::RecordingCanvas onScreen({client.width, client.height});
+        drawPrincipalComponentPlot(onScreen, screen, plot);
+        for (const std::string& op : outside(onScreen.recording(), window.image(), windowArea))
+            ADD_FAILURE() << "outside the window: " << op;
+        for (const std::string& op :
+             textsOnBoxOutline(onScreen.recording().ops(), screen, 1, drawnOn(window.image())))
+            ADD_FAILURE() << "on the box line on the screen: " << op;
+        if (variable != 1)
+            continue;
+        window.fillBackground({0, 0, client.width, client.height});
+        drawPrincipalComponentPlot(window, screen, plot);
+        main->copyWindowToOffscreen();
+        EXPECT_TRUE(
+            qt.saveScreenshot(*main, (pictures / "principal_components_window.png").string()));
     }
 
     // The printed page of an item plot.
