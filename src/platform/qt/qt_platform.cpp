@@ -177,7 +177,7 @@ bool QtPlatform::saveScreenshot(const Form& form, const std::string& path) const
     while (!window->windowHandle()->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const QPixmap shown = window->screen()->grabWindow(window->winId());
-    return !shown.isNull() && shown.save(toQString(path), "PNG");
+    return !shown.isNull() && shown.save(toQFileName(path), "PNG");
 }
 
 void QtPlatform::runModal(Form& form) {
@@ -233,7 +233,7 @@ void QtPlatform::quitMessageLoop() {
 
 MessageResult QtPlatform::showMessage(const MessageBox& box, const Form* owner) {
     QWidget* ownerWindow = impl_->windowOf(owner);
-    QMessageBox dialog(qtIcon(box.icon), toQString(box.caption), toQString(box.text),
+    QMessageBox dialog(qtIcon(box.icon), toQMessageText(box.caption), toQMessageText(box.text),
                        qtButtons(box.buttons), ownerWindow);
     dialog.setObjectName("MessageBox");
     // A box is a window of its own and inherits no font: it takes its owner's form font.
@@ -257,15 +257,16 @@ std::optional<std::string> QtPlatform::runFileDialog(const FileDialog& dialog,
     if (!filters.isEmpty())
         files.setNameFilters(filters);
     const std::string folder = dialog.startFolder(proposedName);
-    files.setDirectory(toQString(folder));
+    files.setDirectory(toQFileName(folder));
     // A name whose folder is not there is proposed by its file name in the folder shown.
     if (!proposedName.empty())
-        files.selectFile(toQString(std::filesystem::path(proposedName).parent_path() == folder
-                                       ? proposedName
-                                       : std::filesystem::path(proposedName).filename().string()));
+        files.selectFile(
+            toQFileName(std::filesystem::path(proposedName).parent_path() == folder
+                            ? proposedName
+                            : std::filesystem::path(proposedName).filename().string()));
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
         return std::nullopt;
-    return fromQString(files.selectedFiles().front());
+    return fromQFileName(files.selectedFiles().front());
 }
 
 std::optional<PrinterInfo> QtPlatform::defaultPrinter() {
