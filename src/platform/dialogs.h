@@ -19,6 +19,8 @@ std::string toString(MessageIcon icon);
 std::string toString(MessageResult result);
 
 // A box keeps what it was last given; a new one has the information icon and OK.
+// Its text and caption are UTF-8, the encoding of the file names they show, so that a file name
+// goes in as it is; a text of the forms (Latin-1) would go in converted.
 class MessageBox {
 public:
     std::string text{}; // lines joined with "\n"
@@ -37,7 +39,8 @@ struct FileFilter {
 };
 
 // An open-file dialog with single selection. Cancel leaves chosenName as it was: the proposed
-// name, or the name last chosen.
+// name, or the name last chosen. Names and folders are file names, the bytes the file system
+// holds; the title, the OK caption and the filters are texts.
 class FileDialog {
 public:
     std::string title{};

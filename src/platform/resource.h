@@ -44,6 +44,7 @@ struct ControlResource {
     bool wantReturn = false; // Enter starts a new line instead of pressing the default button
     bool centred = false;    // text boxes and labels
     bool border = false;
+    bool fileName = false; // holds a file name: the file system's bytes, not Latin-1
 
     // Labels.
     bool wordWrap = false;

@@ -7,6 +7,7 @@
 #include "frame/frame_state.h"
 #include "plots/core/axes.h"
 #include "plots/steps/principal_component_dialogs.h"
+#include "project/file_name_text.h"
 #include "project/format.h"
 #include "project/item_options.h"
 #include "project/project_files.h"
@@ -30,11 +31,12 @@ std::string aboutGroup(int32_t group, const std::string& message) {
     return group == 0 ? message : "Focal group " + groupNumber(group) + ": " + message;
 }
 
-// The characters after the project path's last "/", at most the last groupLabelLength of
-// them, right-aligned in as many blanks.
+// The characters after the project path's last "/", as a text, at most the last
+// groupLabelLength of them, right-aligned in as many blanks.
 std::string labelOfPath(const std::string& projectPath) {
     const std::size_t slash = projectPath.rfind('/');
-    std::string name = slash == std::string::npos ? projectPath : projectPath.substr(slash + 1);
+    std::string name =
+        textOfFileName(slash == std::string::npos ? projectPath : projectPath.substr(slash + 1));
     if (name.size() > groupLabelLength) {
         name.erase(0, name.size() - groupLabelLength);
     }

@@ -173,7 +173,7 @@ bool QtPrinterCanvas::startDocument() {
         std::string name = pdfPath_;
         if (documents_ > 1)
             name += "." + std::to_string(documents_) + ".pdf";
-        printer_->setOutputFileName(toQString(name));
+        printer_->setOutputFileName(toQFileName(name));
     }
     inDocument_ = true;
     pageStarted_ = false;

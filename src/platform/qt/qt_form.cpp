@@ -113,7 +113,9 @@ class TypingValidator : public QValidator {
 public:
     explicit TypingValidator(const TextBox& box, QObject* parent) : QValidator(parent), box_(box) {}
     State validate(QString& input, int&) const override {
-        return box_.acceptsTyping(box_.text(), fromQString(input)) ? Acceptable : Invalid;
+        return box_.acceptsTyping(box_.text(), fromQControlText(box_.resource(), input))
+                   ? Acceptable
+                   : Invalid;
     }
 
 private:
@@ -382,7 +384,7 @@ void QtFormPeer::buildControl(Control& control) {
                 edit->setAlignment(Qt::AlignCenter);
             QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
                 if (!updating_)
-                    box.userSetText(fromQString(text));
+                    box.userSetText(fromQControlText(box.resource(), text));
             });
             widget = edit;
         }
@@ -485,7 +487,7 @@ void QtFormPeer::refresh(Control& control) {
     if (it == widgets_.end())
         return;
     QWidget* widget = it->second;
-    const QString text = toQString(control.text());
+    const QString text = toQControlText(control.resource(), control.text());
     updating_ = true;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (edit->text() != text)

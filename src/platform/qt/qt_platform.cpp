@@ -13,10 +13,12 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
@@ -45,8 +47,6 @@ public:
 
 namespace {
 
-// What a message box needs beside its text: the icon, the margins and the frame.
-constexpr int screenMarginForText = 200;
 // How long a screenshot waits for a window just shown to reach the screen.
 constexpr int exposureWaitMs = 5000;
 
@@ -111,24 +111,73 @@ bool hasDisplay() {
     return false;
 }
 
+// The widest box QMessageBox makes on a screen of that width: the whole screen up to 1024
+// pixels, else 480 pixels less, at most 1000. A label wider than the box is cut at its edge.
+int widestMessageBox(int screenWidth) {
+    return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+}
+
+// How wide a line stands as a label lays it out.
+int lineWidth(const QFontMetrics& metrics, const QString& line) {
+    return metrics
+        .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                      Qt::AlignLeft | Qt::TextExpandTabs, line)
+        .width();
+}
+
+// The text's lines as they stand within `room` pixels: a line that fits stays whole, a longer
+// one is broken where Qt breaks lines (after a blank, a hyphen or a slash), and a word wider
+// than the room where the room ends.
+QStringList linesWithin(const QString& text, const QFont& font, int room) {
+    const QFontMetrics metrics(font);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& line : text.split('\n')) {
+        if (lineWidth(metrics, line) <= room) {
+            lines << line;
+            continue;
+        }
+        QTextLayout layout(line, font);
+        layout.setTextOption(wrapping);
+        layout.beginLayout();
+        for (QTextLine piece = layout.createLine(); piece.isValid(); piece = layout.createLine()) {
+            piece.setLineWidth(room);
+            QString shown = line.mid(piece.textStart(), piece.textLength());
+            // The blanks a line is broken at are not shown at its end.
+            while (shown.endsWith(' '))
+                shown.chop(1);
+            lines << shown;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
 // The texts keep their own line ends, laid out for narrower fonts than the mapped ones: the
-// label is made as wide as the widest line, as far as the screen allows, so that its word wrap
-// does not break those lines again.
-void keepLinesWhole(QMessageBox& box, QWidget* owner) {
+// label is made as wide as the widest line, as far as the box can be wide, so that its word
+// wrap does not break those lines again. A line wider than the box is broken here: the label
+// would run past the box's edge and be cut there.
+void fitLines(QMessageBox& box, QWidget* owner) {
     QLabel* label = nullptr;
     for (QLabel* candidate : box.findChildren<QLabel*>())
         if (candidate->text() == box.text())
             label = candidate;
-    if (!label)
-        return;
-    // The width the lines take unwrapped, measured as the label lays out its text.
-    const int widest = QFontMetrics(label->font())
-                           .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
-                                         Qt::AlignLeft | Qt::TextExpandTabs, box.text())
-                           .width();
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - screenMarginForText : widest;
-    label->setMinimumWidth(std::min(widest, room));
+    if (!label || !box.layout() || !screen)
+        return;
+    const int widest = widestMessageBox(screen->availableGeometry().width());
+    // The room is what the box leaves its label beside the icon, the margins and the spacing.
+    label->setMinimumWidth(widest);
+    box.layout()->activate();
+    const int room = widest - (box.layout()->totalMinimumSize().width() - widest);
+    const QStringList lines = linesWithin(box.text(), label->font(), room);
+    const QFontMetrics metrics(label->font());
+    int shownWidth = 0;
+    for (const QString& line : lines)
+        shownWidth = std::max(shownWidth, lineWidth(metrics, line));
+    box.setText(lines.join('\n'));
+    label->setMinimumWidth(std::min(shownWidth, room));
 }
 
 } // namespace
@@ -177,7 +226,7 @@ bool QtPlatform::saveScreenshot(const Form& form, const std::string& path) const
     while (!window->windowHandle()->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const QPixmap shown = window->screen()->grabWindow(window->winId());
-    return !shown.isNull() && shown.save(toQString(path), "PNG");
+    return !shown.isNull() && shown.save(toQFileName(path), "PNG");
 }
 
 void QtPlatform::runModal(Form& form) {
@@ -233,12 +282,15 @@ void QtPlatform::quitMessageLoop() {
 
 MessageResult QtPlatform::showMessage(const MessageBox& box, const Form* owner) {
     QWidget* ownerWindow = impl_->windowOf(owner);
-    QMessageBox dialog(qtIcon(box.icon), toQString(box.caption), toQString(box.text),
+    QMessageBox dialog(qtIcon(box.icon), toQMessageText(box.caption), QString(),
                        qtButtons(box.buttons), ownerWindow);
     dialog.setObjectName("MessageBox");
+    // A path may hold what would read as markup.
+    dialog.setTextFormat(Qt::PlainText);
+    dialog.setText(toQMessageText(box.text));
     // A box is a window of its own and inherits no font: it takes its owner's form font.
     dialog.setFont(fontFor(owner ? owner->resource().font : FormResource{}.font));
-    keepLinesWhole(dialog, ownerWindow);
+    fitLines(dialog, ownerWindow);
     return fromQtButton(dialog.exec(), box.buttons);
 }
 
@@ -257,15 +309,16 @@ std::optional<std::string> QtPlatform::runFileDialog(const FileDialog& dialog,
     if (!filters.isEmpty())
         files.setNameFilters(filters);
     const std::string folder = dialog.startFolder(proposedName);
-    files.setDirectory(toQString(folder));
+    files.setDirectory(toQFileName(folder));
     // A name whose folder is not there is proposed by its file name in the folder shown.
     if (!proposedName.empty())
-        files.selectFile(toQString(std::filesystem::path(proposedName).parent_path() == folder
-                                       ? proposedName
-                                       : std::filesystem::path(proposedName).filename().string()));
+        files.selectFile(
+            toQFileName(std::filesystem::path(proposedName).parent_path() == folder
+                            ? proposedName
+                            : std::filesystem::path(proposedName).filename().string()));
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
         return std::nullopt;
-    return fromQString(files.selectedFiles().front());
+    return fromQFileName(files.selectedFiles().front());
 }
 
 std::optional<PrinterInfo> QtPlatform::defaultPrinter() {

@@ -21,7 +21,9 @@ std::string mappedFontFamily(const std::string& face);
 
 class QtPlatformImpl;
 
-// The Qt 6 Widgets window system. Texts are Latin-1 between widgets and program strings.
+// The Qt 6 Widgets window system. Between widgets and program strings, texts are Latin-1, file
+// names (file dialogs, boxes that hold a file name) go through QFile::encodeName and decodeName,
+// and message texts are UTF-8.
 class QtPlatform : public Platform {
 public:
     // Makes the QApplication. Without a display (no DISPLAY, no WAYLAND_DISPLAY and no

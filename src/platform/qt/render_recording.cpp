@@ -80,7 +80,7 @@ bool renderRecordingToPng(const Recording& recording, const std::string& path, s
     makeApplication();
     qt::ImageCanvas canvas(recording.size());
     replay(recording.ops(), canvas);
-    if (!canvas.image().save(qt::toQString(path), "PNG")) {
+    if (!canvas.image().save(qt::toQFileName(path), "PNG")) {
         error = "cannot write " + path;
         return false;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/resource.h"
+
+#include <QFile>
 #include <QFont>
 #include <QString>
 
@@ -10,12 +13,33 @@ class QPaintDevice;
 
 namespace qvp::qt {
 
-// Program strings are 8-bit: one character is one byte, as Latin-1.
+// Program texts are 8-bit: one character is one byte, as Latin-1.
 inline QString toQString(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 inline std::string fromQString(const QString& text) {
     return text.toLatin1().toStdString();
+}
+
+// File names are the bytes the file system holds, in its encoding as Qt knows it.
+inline QString toQFileName(std::string_view name) {
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+inline std::string fromQFileName(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
+// Message texts are UTF-8, so that the file names they show go in as they are.
+inline QString toQMessageText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A control's text: a file name for a box that holds one, else a text.
+inline QString toQControlText(const ControlResource& control, std::string_view text) {
+    return control.fileName ? toQFileName(text) : toQString(text);
+}
+inline std::string fromQControlText(const ControlResource& control, const QString& text) {
+    return control.fileName ? fromQFileName(text) : fromQString(text);
 }
 
 // The font of a description such as "5.Courier"; `fallbackPoints` when it gives no size.

@@ -1,5 +1,6 @@
 #include "setup/core/new_project.h"
 
+#include "project/file_name_text.h"
 #include "project/limits.h"
 #include "project/number_text.h"
 #include "project/project_file.h"
@@ -86,7 +87,9 @@ std::string projectPathOf(const std::string& rawFileName) {
 
 std::string defaultTitleOf(const std::string& projectPath) {
     const std::size_t slash = projectPath.find_last_of('/');
-    return (slash == std::string::npos ? projectPath : projectPath.substr(slash + 1)) + " data";
+    return textOfFileName(slash == std::string::npos ? projectPath
+                                                     : projectPath.substr(slash + 1)) +
+           " data";
 }
 
 void stampDate(QVScale& scale, const std::tm& localTime) {

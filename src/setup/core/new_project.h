@@ -16,7 +16,7 @@
 // last component holds no '.' is kept whole.
 std::string projectPathOf(const std::string& rawFileName);
 
-// The proposed first title line: the project's file name and " data".
+// The proposed first title line: the project's file name, as a text, and " data".
 std::string defaultTitleOf(const std::string& projectPath);
 
 // Year and 0-based day of the year of a local time.

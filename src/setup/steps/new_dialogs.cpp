@@ -132,7 +132,12 @@ const qvp::FormResource& selectFormResource() {
             textBox(106, "SelectIndexText", {15, 35, 230, 10}, 100),
             label(107, "SelectTextLabel", {15, 25, 135, 10},
                   "Enter indices of subject selection items:"),
-            textBox(108, "SelectStemText", {15, 75, 230, 11}, 100),
+            {.id = 108,
+             .kind = ControlKind::TextBox,
+             .name = "SelectStemText",
+             .rect = {15, 75, 230, 11},
+             .maxLength = 100,
+             .fileName = true},
             label(109, "SelectStemLabel", {15, 60, 170, 11},
                   "Enter path and file name (without . and extension):"),
         }};

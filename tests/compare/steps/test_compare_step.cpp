@@ -55,6 +55,19 @@ TEST_F(CompareStep, LabelsAreTheLastEightCharactersOfEachProjectPathRightAligned
     run();
 }
 
+// Eight characters, not eight bytes of the file system's UTF-8: a label is Latin-1 (octal
+// escapes).
+TEST_F(CompareStep, LabelsOfPathsBeyondAsciiAreTextsOfTheirLastEightCharacters) {
+    const std::vector<std::string> groups{analysedGroup("Klasse köln", 200),
+                                          analysedGroup("grüße", 240)};
+    openCompare(groups);
+    ui.expectForm("CompLabel")
+        .expectText("CompLabelText", "sse k\366ln\r\n   gr\374\337e")
+        .click("cb_OK");
+    quitList();
+    run();
+}
+
 TEST_F(CompareStep, HelpDoesNothingAndCancelEscOrTheCloseBoxEndTheStep) {
     const std::vector<std::string> groups = analysedGroups(2);
     const auto before = folderContents(dir.root);

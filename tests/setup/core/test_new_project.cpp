@@ -20,6 +20,12 @@ TEST(ProjectPathOf, DropsTheExtensionOfTheFileNameOnly) {
     EXPECT_EQ(defaultTitleOf("math"), "math data");
 }
 
+// The file system spells names in UTF-8, a title is Latin-1 (octal escapes).
+TEST(DefaultTitleOf, IsTheFileNameAsAText) {
+    EXPECT_EQ(defaultTitleOf("/Prüfung/größe"), "gr\366\337e data");
+    EXPECT_EQ(defaultTitleOf("/tests/ж-2001"), "?-2001 data");
+}
+
 TEST(StampDate, YearAndZeroBasedDay) {
     std::tm time{};
     time.tm_year = 100; // 21 July 2000
