@@ -44,6 +44,19 @@ inline std::string readFile(const std::string& fileName) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What staging left beside target: the files of its folder named as target with ".part" and
+// more.
+inline std::vector<std::string> stagedBeside(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string prefix = path.filename().string() + ".part";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path().string());
+    return found;
+}
+
 // The file's lines without their line ends.
 inline std::vector<std::string> readLines(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);

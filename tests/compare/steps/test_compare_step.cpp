@@ -29,7 +29,7 @@ TEST_F(CompareStep, WritesTheTableOfEveryGroupNextToTheReferenceProject) {
 
     EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf(groups));
     EXPECT_FALSE(fs::exists(groups[1] + ".cmp"));
-    EXPECT_FALSE(fs::exists(groups[0] + ".cmp.part"));
+    EXPECT_TRUE(stagedBeside(groups[0] + ".cmp").empty());
     const ProgramState& state = programState();
     EXPECT_EQ(state.projectPath, groups[0]);
     EXPECT_EQ(state.title1, "group1 data");

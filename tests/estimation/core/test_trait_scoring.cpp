@@ -120,6 +120,6 @@ TEST(ScoreSubjects, FilesShorterThanTheCountsEndScoringBeforeAnythingIsMade) {
         }
         EXPECT_TRUE(progress.empty());
         EXPECT_FALSE(std::filesystem::exists(path + ".abi"));
-        EXPECT_FALSE(std::filesystem::exists(path + ".abi.part"));
+        EXPECT_TRUE(stagedBeside(path + ".abi").empty());
     }
 }

@@ -341,15 +341,17 @@ TEST_F(NewStepTest, TypedCountsScaleItemsAndABlankLastLine) {
               std::string::npos);
 }
 
-// The project files at a path, to compare before and after a failed step.
+// The project files at a path and what staging left beside them, to compare before and after
+// a failed step.
 std::vector<std::optional<std::string>> projectFiles(const std::string& stem) {
     std::vector<std::optional<std::string>> contents;
-    for (const char* extension :
-         {".exo", ".lab", ".itm", ".qv", ".exo.part", ".lab.part", ".itm.part", ".qv.part"}) {
+    for (const char* extension : {".exo", ".lab", ".itm", ".qv"}) {
         const std::string name = stem + extension;
         contents.push_back(std::filesystem::is_regular_file(name)
                                ? std::optional<std::string>(readFile(name))
                                : std::nullopt);
+        for (const std::string& staged : stagedBeside(name))
+            contents.push_back(staged);
     }
     return contents;
 }
@@ -518,7 +520,7 @@ TEST_F(NewStepTest, UnopenableFilesAndCancels) {
     ui.expectMessage("Error").expectText("Unable to open .qv file");
     runNewStep();
     EXPECT_FALSE(std::filesystem::exists(file("ok.exo")));
-    EXPECT_FALSE(std::filesystem::exists(file("ok.qv.part")));
+    EXPECT_TRUE(stagedBeside(file("ok.qv")).empty());
 }
 
 TEST_F(NewStepTest, CloseBoxGoesOnWithWhatTheFormsHeld) {
