@@ -21,6 +21,7 @@ struct StepParameters {
     bool copiesTitles = true;
     bool copiesOptionCount = true;
     bool clearsProgressOnEnd = false;
+    bool holdsProject = true; // the steps that write the project's files
 };
 
 const StepParameters& parametersOf(OpenProjectStep step) {
@@ -33,7 +34,8 @@ const StepParameters& parametersOf(OpenProjectStep step) {
                                       .analysedMessage = notAnalyzed,
                                       .copiesOptionCount = false};
     static const StepParameters display{.dialog = &StepFrame::dispFileDialog,
-                                        .analysedMessage = notAnalyzed};
+                                        .analysedMessage = notAnalyzed,
+                                        .holdsProject = false};
     static const StepParameters plotFile{.dialog = &StepFrame::dispFileDialog,
                                          .analysedMessage = notAnalyzed,
                                          .copiesOptionCount = false};
@@ -153,6 +155,11 @@ bool hasProjectHeader(const std::string& fileName) {
     return spelled == state.fileHeaderText;
 }
 
+std::string openMessages::projectInUse(const std::string& projectFile) {
+    return "The project " + projectFile +
+           " is in use by another run of Quorvane; try again when that run has finished.";
+}
+
 bool setUpBeforeMinimumDate(const QVScale& scale) {
     return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
 }
@@ -224,10 +231,12 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         fileName = newFileDialog.chosenName();
     }
 
+    OpenedProject project;
+    if (parameters.holdsProject && !holdProject(project.hold, fileName))
+        return endStep("");
     if (!hasProjectHeader(fileName))
         return endStep(notQvFile);
 
-    OpenedProject project;
     project.fileName = fileName;
     QVScale& scale = project.scale;
     int32_t position = state.fileHeaderLength + 1;
@@ -242,6 +251,10 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         return endStep(parameters.analysedMessage);
     if (!countsAgree(scale))
         return endStep(damagedCounts);
+    // A moved project's work files and reports are at the path its header names.
+    if (parameters.holdsProject &&
+        !holdProject(project.hold, ProjectFiles(scale.projectPath).project))
+        return endStep("");
 
     copyIntoState(scale, parameters, state);
     if (const std::string message =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/project_hold.h"
 #include "project/records.h"
 
 #include <string>
@@ -15,6 +16,8 @@ struct OpenedProject {
     QVScale scale;
     std::vector<QVItems> items;
     std::vector<QVOptions> options;
+    // Edit, Analyze, Score and Plot file hold the project until the step ends.
+    ProjectHold hold;
 };
 
 // The checks of the sequence, for the Compare step, which opens every group itself.
@@ -54,4 +57,6 @@ inline constexpr const char* damagedValues =
     "The project file is damaged: an option weight or curve is not a number it can hold";
 inline constexpr const char* damagedCurves =
     "The project file is damaged: a grid or curve of its analysis is not a number it can hold";
+// Another run of the program holds the project of this project file.
+std::string projectInUse(const std::string& projectFile);
 } // namespace openMessages

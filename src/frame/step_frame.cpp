@@ -8,6 +8,13 @@ void StepFrame::showError(const std::string& text) {
     errorBox.show(&window());
 }
 
+bool StepFrame::holdProject(ProjectHold& hold, const std::string& projectFile) {
+    if (hold.hold(projectFile) != ProjectHold::Result::inUse)
+        return true;
+    showError(openMessages::projectInUse(projectFile));
+    return false;
+}
+
 void StepFrame::showFinished(const std::string& text) {
     finishedBox.text = text;
     finishedBox.show(&window());

@@ -5,15 +5,38 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <random>
 #include <sstream>
 
 namespace {
 
-const std::string stagedSuffix = ".part";
+// Creates a file of its own beside target, as a plain create would (the user's umask gives
+// its mode); its name, or empty when none can be made.
+std::string createStagedFile(const std::string& target) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string name = target + ".part-";
+        for (int k = 0; k < 6; ++k)
+            name += letters[pick(random)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
 
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool ok = true;
@@ -30,19 +53,20 @@ bool writeAndSync(const std::string& fileName, const std::string& bytes) {
 
 } // namespace
 
-std::string stagedName(const std::string& target) {
-    return target + stagedSuffix;
-}
-
 StagedFiles::~StagedFiles() {
     discard();
 }
 
 std::string StagedFiles::stage(const std::string& target) {
-    const std::string name = stagedName(target);
-    std::remove(name.c_str());
-    if (std::find(targets_.begin(), targets_.end(), target) == targets_.end())
-        targets_.push_back(target);
+    auto earlier = std::find_if(staged_.begin(), staged_.end(),
+                                [&](const auto& entry) { return entry.first == target; });
+    if (earlier != staged_.end()) {
+        std::remove(earlier->second.c_str());
+        staged_.erase(earlier);
+    }
+    std::string name = createStagedFile(target);
+    if (!name.empty())
+        staged_.emplace_back(target, name);
     return name;
 }
 
@@ -52,16 +76,18 @@ bool StagedFiles::replaceable(const std::string& target) {
 }
 
 bool StagedFiles::putInPlace(const std::string& target) {
-    if (std::rename(stagedName(target).c_str(), target.c_str()) != 0)
+    auto entry = std::find_if(staged_.begin(), staged_.end(),
+                              [&](const auto& staged) { return staged.first == target; });
+    if (entry == staged_.end() || std::rename(entry->second.c_str(), target.c_str()) != 0)
         return false;
-    targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
+    staged_.erase(entry);
     return true;
 }
 
 void StagedFiles::discard() {
-    for (const std::string& target : targets_)
-        std::remove(stagedName(target).c_str());
-    targets_.clear();
+    for (const auto& [target, name] : staged_)
+        std::remove(name.c_str());
+    staged_.clear();
 }
 
 bool writeWholeFile(const std::string& target, const std::function<bool(std::ostream&)>& write) {
@@ -70,6 +96,6 @@ bool writeWholeFile(const std::string& target, const std::function<bool(std::ost
         return false;
     StagedFiles staged;
     const std::string name = staged.stage(target);
-    return StagedFiles::replaceable(target) && writeAndSync(name, bytes.str()) &&
+    return !name.empty() && StagedFiles::replaceable(target) && writeAndSync(name, bytes.str()) &&
            staged.putInPlace(target);
 }

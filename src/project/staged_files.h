@@ -3,6 +3,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Files that are written beside their final names and put in place only when complete, so
@@ -15,8 +16,10 @@ public:
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
-    // The name to write target under until it is put in place: beside it, so that the rename
-    // stays on one file system. Any file left there by an earlier run is removed.
+    // A new empty file to write target under until it is put in place: beside it, so that the
+    // rename stays on one file system, and under a name that this set alone uses, so that runs
+    // staging the same target never write, read or remove each other's files. Empty when no
+    // file can be made there; a writer then fails to open it.
     std::string stage(const std::string& target);
 
     // Whether a rename can put a new file in place of target: a regular file or none.
@@ -29,11 +32,8 @@ public:
     void discard();
 
 private:
-    std::vector<std::string> targets_;
+    std::vector<std::pair<std::string, std::string>> staged_; // target, staged name
 };
-
-// The staged name of a target.
-std::string stagedName(const std::string& target);
 
 // Writes target whole or not at all: write fills a stream whose bytes go to the staged file,
 // which is synced and put in place only when everything was written. False, with an earlier

@@ -53,6 +53,10 @@ bool readsRecordsTested(Step step) {
 bool checksAnalysed(Step step) {
     return !readsRecordsTested(step);
 }
+// The steps that write the project's files hold it; Display only reads it.
+bool holdsProject(Step step) {
+    return step != Step::display;
+}
 
 // A small project: item 0 with three options, item 1 with two.
 struct Fixture {
@@ -502,6 +506,81 @@ TEST_F(OpenProject, ProjectThatCannotBeWrittenOpensForEveryStep) {
         GTEST_SKIP() << "this system lets every file be written";
     for (Step step : allSteps)
         expectOpens(step, qvFile);
+}
+
+// Another run holds the project, under the file chosen or, for a moved project, at the path
+// its header names: a step that writes the project ends at once with the in-use message and
+// changes nothing; Display, which writes nothing, opens it.
+TEST_F(OpenProject, AProjectAnotherRunHoldsEndsTheStepsThatWriteIt) {
+    const std::string moved = dir.file("moved.qv");
+    Fixture(project).write(qvFile);
+    Fixture(project).write(moved);
+    struct Case {
+        const char* name;
+        std::string chosen;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"held under the file chosen", qvFile, qvFile},
+        {"moved, held under the file chosen", moved, moved},
+        {"moved, held at the path its header names", moved, qvFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectHold otherRun;
+        ASSERT_EQ(otherRun.hold(c.held), ProjectHold::Result::held);
+        for (Step step : allSteps) {
+            programState().projectPath = "/elsewhere/p";
+            if (!holdsProject(step)) {
+                expectOpens(step, c.chosen);
+                continue;
+            }
+            main->setProgress(40);
+            expectEndsWith(step, c.chosen,
+                           "The project " + c.held +
+                               " is in use by another run of Quorvane; try again when that run "
+                               "has finished.");
+            EXPECT_EQ(programState().projectPath, "/elsewhere/p");
+            EXPECT_EQ(main->progress(), step == Step::analyze ? 0 : 40)
+                << "Analyze clears the progress bar when it ends";
+        }
+    }
+    EXPECT_EQ(readBytes(qvFile), readBytes(moved));
+}
+
+// The project opened, and for a moved one the path its header names, stay held while the step
+// has the project, and no lock file stays once it is done.
+TEST_F(OpenProject, TheStepHoldsTheProjectWhileItHasIt) {
+    const std::string moved = dir.file("moved.qv");
+    Fixture(project).write(moved);
+    for (Step step : allSteps) {
+        SCOPED_TRACE(stepName(step));
+        ui.expectFileDialog(dialogTitle(step)).choose(moved);
+        std::optional<OpenedProject> opened = open(step);
+        ASSERT_TRUE(opened.has_value());
+        const ProjectHold::Result whileOpen =
+            holdsProject(step) ? ProjectHold::Result::inUse : ProjectHold::Result::held;
+        EXPECT_EQ(ProjectHold().hold(moved), whileOpen);
+        EXPECT_EQ(ProjectHold().hold(qvFile), whileOpen);
+        opened.reset();
+        EXPECT_EQ(ProjectHold().hold(moved), ProjectHold::Result::held);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "the project file alone is left";
+    }
+}
+
+// Where no lock file can be made, the step goes on unheld and fails at its own writes.
+TEST_F(OpenProject, ProjectInAFolderThatCannotBeWrittenOpensForEveryStep) {
+    std::filesystem::create_directory(dir.file("shut"));
+    const std::string shutFile = dir.file("shut/exam1.qv");
+    Fixture(dir.file("shut/exam1")).write(shutFile);
+    const UnwritableFile shut(dir.file("shut"));
+    if (!shut.made())
+        GTEST_SKIP() << "this system lets every folder be written";
+    for (Step step : allSteps)
+        expectOpens(step, shutFile);
 }
 
 } // namespace

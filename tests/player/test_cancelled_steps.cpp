@@ -70,13 +70,16 @@ const Earlier earlierRuns[] = {
 };
 
 // A step the user cancels: the script from its menu command to the cancel ({P} stands for the
-// project the dialogs propose), the transcript line of the cancel, and what the progress bar
-// shows after it (Analyze clears it when it ends early).
+// project the dialogs propose), the transcript line of the cancel, what the progress bar shows
+// after it (Analyze clears it when it ends early), and whether the step held its project
+// before the cancel: the hold's lock file then came and went, which only the folder's time
+// shows.
 struct Cancelled {
     const char* name;
     std::string script;
     std::string cancelLine;
     std::vector<std::string> progressAfter;
+    bool heldTheProject = false;
 };
 
 const std::string fileCancelled = "  cancelled";
@@ -122,7 +125,8 @@ const Cancelled cancelledSteps[] = {
      "menu Analyze\nfile AnalyzeFile choose $WORK/noexo.qv\n"
      "message \"Data file error\" press Retry\nfile NewFile cancel\n",
      fileCancelled,
-     {"progress 0"}},
+     {"progress 0"},
+     true},
 };
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
@@ -197,33 +201,54 @@ std::vector<std::string> changes(const FolderState& before, const FolderState& a
     return found;
 }
 
-// The scripted platform that keeps the state of the work folder at each cancel: a file dialog
-// that returns no name, or the count form of Compare ended with 0. A step has written nothing
-// before its first question, so whatever differs from it afterwards the cancelled step did.
+// The scripted platform that keeps the state of the work folder when the cancelled step asks
+// its first question (a file dialog, or the count form of Compare), before the user answers:
+// a step has written nothing before it, so whatever differs from it at the end of the run the
+// cancelled step did, its hold on the project included. It also notes the cancel itself: a
+// file dialog that returns no name, or the count form ended with 0.
 class CancelWatcher : public qvp::ScriptedPlatform {
 public:
-    explicit CancelWatcher(fs::path folder) : folder_(std::move(folder)) {}
+    CancelWatcher(fs::path folder, int questionsBefore)
+        : folder_(std::move(folder)), questionsBefore_(questionsBefore) {}
 
     std::optional<std::string> runFileDialog(const qvp::FileDialog& dialog,
                                              const std::string& proposedName,
                                              const qvp::Form* owner) override {
+        question();
         std::optional<std::string> chosen =
             ScriptedPlatform::runFileDialog(dialog, proposedName, owner);
-        if (!chosen)
-            atCancel = folderState(folder_);
+        cancelled = cancelled || !chosen;
         return chosen;
     }
     void runModal(qvp::Form& form) override {
+        const bool countForm = form.designerName() == "NumCompFiles";
+        if (countForm)
+            question();
         ScriptedPlatform::runModal(form);
-        if (form.designerName() == "NumCompFiles" && form.result() == 0)
-            atCancel = folderState(folder_);
+        cancelled = cancelled || (countForm && form.result() == 0);
     }
 
-    std::optional<FolderState> atCancel;
+    std::optional<FolderState> atStepStart;
+    bool cancelled = false;
 
 private:
+    void question() {
+        if (++questions_ == questionsBefore_ + 1)
+            atStepStart = folderState(folder_);
+    }
+
     fs::path folder_;
+    int questionsBefore_;
+    int questions_ = 0;
 };
+
+// The file dialogs a script answers.
+int fileDialogsOf(const std::string& script) {
+    const std::vector<std::string> lines = linesOf(script);
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("file ");
+    }));
+}
 
 // The work folder, made once for every case: a project holds its path.
 class CancelledSteps : public ::testing::TestWithParam<CaseParameters> {
@@ -264,14 +289,17 @@ TestFolder* CancelledSteps::folders_ = nullptr;
 TEST_P(CancelledSteps, EndTheStepAndChangeNothing) {
     const Earlier& earlier = *GetParam().earlier;
     const Cancelled& cancelled = *GetParam().cancelled;
-    CancelWatcher ui(work());
+    CancelWatcher ui(work(), fileDialogsOf(earlier.script));
     const PlayOutcome run = play(
         "cancelled",
         earlier.script + replaced(cancelled.script, "{P}", earlier.proposedProject) + "menu Exit\n",
         ui);
     EXPECT_TRUE(run.passed) << run.message;
-    ASSERT_TRUE(ui.atCancel.has_value()) << run.transcript;
-    EXPECT_EQ(changes(*ui.atCancel, folderState(work())), std::vector<std::string>{});
+    ASSERT_TRUE(ui.cancelled) << run.transcript;
+    ASSERT_TRUE(ui.atStepStart.has_value()) << run.transcript;
+    const std::vector<std::string> holdOnly{"written again ."};
+    EXPECT_EQ(changes(*ui.atStepStart, folderState(work())),
+              cancelled.heldTheProject ? holdOnly : std::vector<std::string>{});
     if (!run.passed)
         return;
 

@@ -45,6 +45,19 @@ inline std::string readFile(const std::string& fileName) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What staging left beside target: the files of its folder named as target with ".part" and
+// more.
+inline std::vector<std::string> stagedBeside(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string prefix = path.filename().string() + ".part";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path().string());
+    return found;
+}
+
 // The file's lines without their line ends.
 inline std::vector<std::string> readLines(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
@@ -68,15 +81,19 @@ inline void writeFile(const std::string& fileName, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Makes a file that no one can write while it lives, root included (root writes past the
-// permission bits, so for root the file is also made immutable), and makes it writable again
-// at the end. made() is false where the system lets nothing do that.
+// Makes a file or folder that no one can write while it lives, root included (root writes past
+// the permission bits, so for root it is also made immutable), and makes it writable again at
+// the end. A folder can still be searched. made() is false where the system lets nothing do
+// that.
 class UnwritableFile {
 public:
     explicit UnwritableFile(std::string fileName) : fileName_(std::move(fileName)) {
-        std::filesystem::permissions(fileName_, std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::group_read |
-                                                    std::filesystem::perms::others_read);
+        using std::filesystem::perms;
+        const perms search = std::filesystem::is_directory(fileName_)
+                                 ? perms::owner_exec | perms::group_exec | perms::others_exec
+                                 : perms::none;
+        std::filesystem::permissions(fileName_, perms::owner_read | perms::group_read |
+                                                    perms::others_read | search);
         immutable_ = ::geteuid() == 0 && runQuietly("chattr +i '" + fileName_ + "'");
         made_ = ::geteuid() != 0 || immutable_;
     }

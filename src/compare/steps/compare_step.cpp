@@ -11,6 +11,7 @@
 #include "project/format.h"
 #include "project/item_options.h"
 #include "project/project_files.h"
+#include "project/project_hold.h"
 #include "project/staged_files.h"
 #include "project/state.h"
 
@@ -61,6 +62,10 @@ public:
             return false;
         }
         const std::string fileName = dialog.chosenName();
+        // The reference project, beside which the table is written, is held for the step.
+        if (group == 0 && !frame_.holdProject(hold_, fileName)) {
+            return false;
+        }
         if (!hasProjectHeader(fileName)) {
             return refuse(group == 0 ? openMessages::notQvFile
                                      : "File for focal group " + groupNumber(group) +
@@ -93,6 +98,9 @@ public:
             return refuse(aboutGroup(group, openMessages::damagedCounts));
         }
         if (group == 0) {
+            if (!frame_.holdProject(hold_, ProjectFiles(scale.projectPath).project)) {
+                return false;
+            }
             state.numSubjects = scale.numSubjects;
             state.numItems = scale.numItems;
             state.numEvalPoints = scale.numEvalPoints;
@@ -127,6 +135,7 @@ private:
 
     StepFrame& frame_;
     std::string fileName_;
+    ProjectHold hold_;
 };
 
 // Reads the item and option records of a group whose header record ends at itemsPosition.

@@ -2,6 +2,7 @@
 #include "project/format.h"
 #include "project/number_text.h"
 #include "project/project_files.h"
+#include "project/project_hold.h"
 #include "project/state.h"
 #include "setup/core/new_project.h"
 #include "setup/core/raw_data.h"
@@ -53,7 +54,13 @@ void runNewStep(StepFrame& frame) {
         }
         rawFile = frame.newFileDialog.chosenName();
     }
-    state.projectPath = projectPathOf(rawFile);
+    // The project that the raw file makes is held from here to the end of the step.
+    const std::string projectPath = projectPathOf(rawFile);
+    ProjectHold hold;
+    if (!frame.holdProject(hold, ProjectFiles(projectPath).project)) {
+        return;
+    }
+    state.projectPath = projectPath;
     const std::array<std::string, 5> preview = previewLines(rawFile);
     frame.setProgress(0);
 
@@ -135,6 +142,10 @@ void runNewStep(StepFrame& frame) {
         }
         numItems -= static_cast<int32_t>(input.selectionIndices.size());
         state.numItems = numItems;
+        // The selection form may name another project path.
+        if (!frame.holdProject(hold, ProjectFiles(state.projectPath).project)) {
+            return;
+        }
     }
     input.numItems = numItems;
     input.numLabelChars = state.numLabelChars;

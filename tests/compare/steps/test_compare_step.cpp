@@ -1,6 +1,7 @@
 #include "compare_step_support.h"
 
 #include "frame/open_project.h"
+#include "project/project_hold.h"
 
 #include <filesystem>
 
@@ -19,7 +20,7 @@ TEST_F(CompareStep, WritesTheTableOfEveryGroupNextToTheReferenceProject) {
 
     EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf(groups));
     EXPECT_FALSE(fs::exists(groups[1] + ".cmp"));
-    EXPECT_FALSE(fs::exists(groups[0] + ".cmp.part"));
+    EXPECT_TRUE(stagedBeside(groups[0] + ".cmp").empty());
     const ProgramState& state = programState();
     EXPECT_EQ(state.projectPath, groups[0]);
     EXPECT_EQ(state.title1, "group1 data");
@@ -228,6 +229,47 @@ TEST_F(CompareStep, AProjectSetUpTooEarlyClearsTheProgressBar) {
     expectError(openMessages::tooOld);
     run();
     EXPECT_EQ(main->progress(), 0);
+}
+
+// Another run holds the reference project, beside which the table goes, under the file chosen
+// or at the path its header names: the step ends with the in-use message and writes nothing. A
+// focal group is only read, and another run may hold it.
+TEST_F(CompareStep, AReferenceAnotherRunHoldsEndsTheStep) {
+    const std::vector<std::string> groups = analysedGroups(2);
+    const std::string reference = groups[0] + ".qv";
+    const std::string moved = dir.file("moved.qv");
+    fs::copy_file(reference, moved);
+    struct Case {
+        const char* name;
+        std::string chosen;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"held under the file chosen", reference, reference},
+        {"moved, held at the path its header names", moved, reference},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectHold otherRun;
+        ASSERT_EQ(otherRun.hold(c.held), ProjectHold::Result::held);
+        const auto before = folderContents(dir.root);
+        ui.clickMenu(mainMenu::compareItem);
+        ui.expectForm("NumCompFiles").click("cb_OK");
+        ui.expectFileDialog("Files to Compare").choose(c.chosen);
+        expectError(openMessages::projectInUse(c.held));
+        run();
+        EXPECT_EQ(folderContents(dir.root), before);
+    }
+    {
+        ProjectHold otherRun;
+        ASSERT_EQ(otherRun.hold(groups[1] + ".qv"), ProjectHold::Result::held);
+        openCompare(groups);
+        acceptLabels();
+        quitList();
+        run();
+    }
+    EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf(groups));
+    EXPECT_FALSE(fs::exists(projectLockName(reference)));
 }
 
 } // namespace

@@ -129,6 +129,6 @@ TEST(ScoreSubjects, FilesThatDoNotFitTheCountsEndScoringBeforeAnythingIsMade) {
         }
         EXPECT_TRUE(progress.empty());
         EXPECT_FALSE(std::filesystem::exists(path + ".abi"));
-        EXPECT_FALSE(std::filesystem::exists(path + ".abi.part"));
+        EXPECT_TRUE(stagedBeside(path + ".abi").empty());
     }
 }

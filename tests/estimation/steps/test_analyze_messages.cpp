@@ -303,8 +303,8 @@ TEST_F(AnalyzeEnds, ReportsThatCannotBeWrittenChangeNothing) {
         std::filesystem::rename(moved, file(c.blocked));
         EXPECT_EQ(readFile(file(".out")), table);
         EXPECT_EQ(readFile(file(".prb")), results);
-        EXPECT_FALSE(std::filesystem::exists(file(".out.part")));
-        EXPECT_FALSE(std::filesystem::exists(file(".prb.part")));
+        EXPECT_TRUE(stagedBeside(file(".out")).empty());
+        EXPECT_TRUE(stagedBeside(file(".prb")).empty());
     }
     {
         // Every report fits but the numerical results file: a full disk part-way.
@@ -318,7 +318,7 @@ TEST_F(AnalyzeEnds, ReportsThatCannotBeWrittenChangeNothing) {
     EXPECT_EQ(readFile(qv()), projectBefore);
     EXPECT_EQ(readFile(file(".out")), table);
     EXPECT_EQ(readFile(file(".prb")), results);
-    EXPECT_FALSE(std::filesystem::exists(file(".prb.part")));
+    EXPECT_TRUE(stagedBeside(file(".prb")).empty());
 }
 
 TEST_F(AnalyzeEnds, TraitScaleFitFails) {

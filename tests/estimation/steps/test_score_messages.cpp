@@ -53,7 +53,7 @@ TEST_F(ScoreEnds, TableCannotBeCreated) {
     expectError("Unable to open SCRfile");
     run();
     expectProjectUnchanged();
-    EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
+    EXPECT_TRUE(stagedBeside(file(".abi")).empty());
 }
 
 // After a finished Score, a second one that fails leaves the first table byte for byte, with
@@ -115,7 +115,7 @@ TEST_F(ScoreEnds, FailuresLeaveTheEarlierTableAsItWas) {
         expectError(message);
         run();
         EXPECT_EQ(readFile(file(".abi")), table);
-        EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
+        EXPECT_TRUE(stagedBeside(file(".abi")).empty());
         if (c.undo)
             c.undo(path);
     }
@@ -127,7 +127,7 @@ TEST_F(ScoreEnds, FailuresLeaveTheEarlierTableAsItWas) {
         run();
     }
     EXPECT_EQ(readFile(file(".abi")), table);
-    EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
+    EXPECT_TRUE(stagedBeside(file(".abi")).empty());
     expectProjectUnchanged();
 }
 

@@ -181,7 +181,7 @@ TEST(BuildNewProject, WritesTheProjectRecordsAndWorkFiles) {
     }
     EXPECT_EQ(position, static_cast<int32_t>(std::filesystem::file_size(f.file(".qv"))));
     for (const auto& entry : std::filesystem::directory_iterator(f.dir.root)) {
-        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
     }
 }
 
@@ -220,7 +220,7 @@ TEST(BuildNewProject, FailuresLeaveAnEarlierProjectAsItWas) {
             EXPECT_EQ(readFile(f.file(extension)), before[k++]) << extension;
         }
         for (const auto& entry : std::filesystem::directory_iterator(f.dir.root)) {
-            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
         }
     }
 }
@@ -261,7 +261,7 @@ TEST(BuildNewProject, AFileThatCannotBePutInPlaceLeavesTheEarlierProject) {
             EXPECT_EQ(readFile(f.file(extension)), before[k++]) << extension;
         EXPECT_TRUE(std::filesystem::is_directory(f.file(c.blocked)));
         for (const auto& entry : std::filesystem::directory_iterator(f.dir.root))
-            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
     }
 }
 
@@ -278,7 +278,7 @@ TEST(BuildNewProject, UnwritableFilesAreReported) {
         f.input.numItems = 2;
         std::filesystem::create_directory(f.file(".qv"));
         EXPECT_EQ(f.run().errorMessage, "Unable to open .qv file");
-        EXPECT_FALSE(std::filesystem::exists(f.file(".qv.part")));
+        EXPECT_TRUE(stagedBeside(f.file(".qv").string()).empty());
     }
 }
 
@@ -316,7 +316,7 @@ void runWithFileSizeLimit(Fixture& f, int64_t limit) {
     setrlimit(RLIMIT_FSIZE, &size);
     const NewProjectResult result = f.run();
     const bool leftovers =
-        std::filesystem::exists(f.file(".qv")) || std::filesystem::exists(f.file(".qv.part"));
+        std::filesystem::exists(f.file(".qv")) || !stagedBeside(f.file(".qv").string()).empty();
     std::exit(leftovers ? 8 : exitCodeFor(result.errorMessage));
 }
 

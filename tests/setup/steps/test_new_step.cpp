@@ -1,6 +1,9 @@
 #include "support/program_fixture.h"
 
+#include "frame/open_project.h"
 #include "project/clock.h"
+#include "project/project_hold.h"
+
 #include "setup/core/item_summary.h"
 #include "setup/steps/new_dialogs.h"
 
@@ -346,15 +349,17 @@ TEST_F(NewStepTest, TypedCountsScaleItemsAndABlankLastLine) {
               std::string::npos);
 }
 
-// The project files at a path, to compare before and after a failed step.
+// The project files at a path and what staging left beside them, to compare before and after
+// a failed step.
 std::vector<std::optional<std::string>> projectFiles(const std::string& stem) {
     std::vector<std::optional<std::string>> contents;
-    for (const char* extension :
-         {".exo", ".lab", ".itm", ".qv", ".exo.part", ".lab.part", ".itm.part", ".qv.part"}) {
+    for (const char* extension : {".exo", ".lab", ".itm", ".qv"}) {
         const std::string name = stem + extension;
         contents.push_back(std::filesystem::is_regular_file(name)
                                ? std::optional<std::string>(readFile(name))
                                : std::nullopt);
+        for (const std::string& staged : stagedBeside(name))
+            contents.push_back(staged);
     }
     return contents;
 }
@@ -567,7 +572,7 @@ TEST_F(NewStepTest, UnopenableFilesAndCancels) {
     ui.expectMessage("Error").expectText("Unable to open .qv file");
     runNewStep();
     EXPECT_FALSE(std::filesystem::exists(file("ok.exo")));
-    EXPECT_FALSE(std::filesystem::exists(file("ok.qv.part")));
+    EXPECT_TRUE(stagedBeside(file("ok.qv")).empty());
 }
 
 TEST_F(NewStepTest, CloseBoxGoesOnWithWhatTheFormsHeld) {
@@ -603,6 +608,62 @@ TEST_F(NewStepTest, FormsKeepTheirMembersBetweenSteps) {
     ui.expectFileDialog("NewFile").expectProposedName(file("one") + ".dat").choose(file("one.dat"));
     ui.expectForm("NewFileDialog1").expectText("TitleText2", "kept").click("cb_Cancel");
     runNewStep();
+}
+
+// Another run holds the project that the raw file makes, or the one the selection form names:
+// the step ends with the in-use message and leaves every file as it was.
+TEST_F(NewStepTest, AProjectAnotherRunHoldsEndsTheStep) {
+    writeFile(file("held.dat"), "ab\nba\naa\n");
+    answerForms(file("held.dat"), typed("2"));
+    ui.expectMessage("Finished");
+    runNewStep();
+    const auto before = projectFiles(file("held"));
+    auto expectInUse = [this](const std::string& projectFile) {
+        ui.expectMessage("Error")
+            .expectText(openMessages::projectInUse(projectFile))
+            .expectButtons(MessageButtons::Ok)
+            .expectIcon(MessageIcon::Stop);
+    };
+    {
+        ProjectHold otherRun;
+        ASSERT_EQ(otherRun.hold(file("held.qv")), ProjectHold::Result::held);
+        clickNew();
+        ui.expectFileDialog("NewFile").choose(file("held.dat"));
+        expectInUse(file("held.qv"));
+        runNewStep();
+    }
+    {
+        ProjectHold otherRun;
+        ASSERT_EQ(otherRun.hold(file("chosen.qv")), ProjectHold::Result::held);
+        Answers selected = withSelections(typed("2"), {"1"});
+        selected.stem = file("chosen");
+        answerForms(file("held.dat"), selected);
+        expectInUse(file("chosen.qv"));
+        runNewStep();
+        const auto chosen = projectFiles(file("chosen"));
+        EXPECT_TRUE(std::none_of(chosen.begin(), chosen.end(),
+                                 [](const auto& content) { return content.has_value(); }));
+    }
+    EXPECT_EQ(projectFiles(file("held")), before);
+    EXPECT_FALSE(std::filesystem::exists(projectLockName(file("held.qv"))));
+}
+
+// Where no lock file can be made, the step is not held up: it fails at its first write with
+// the message it always gave.
+TEST_F(NewStepTest, ARawFileInAFolderThatCannotBeWrittenEndsAtTheWorkFiles) {
+    std::filesystem::create_directory(file("shut"));
+    writeFile(file("shut/exam.dat"), "ab\nba\naa\n");
+    const UnwritableFile shut(file("shut"));
+    if (!shut.made()) {
+        GTEST_SKIP() << "this system lets every folder be written";
+    }
+    answerForms(file("shut/exam.dat"), typed("2"));
+    ui.expectMessage("Error").expectText(
+        "Unable to process new data, terminating processing of this file");
+    runNewStep();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file("shut")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace
