@@ -26,4 +26,15 @@ const MenuItemResource* FormResource::findMenuItem(int id) const {
     return findIn(menu, id);
 }
 
+// Multi-line boxes are passed over: in them Enter may start a line instead of confirming.
+const ControlResource* FormResource::firstTypingBox() const {
+    for (const auto& control : controls) {
+        const bool box =
+            control.kind == ControlKind::TextBox || control.kind == ControlKind::MaskedTextBox;
+        if (box && !control.readOnly && !control.multiLine)
+            return &control;
+    }
+    return nullptr;
+}
+
 } // namespace qvp

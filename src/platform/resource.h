@@ -91,6 +91,10 @@ struct FormResource {
 
     const ControlResource* findControl(std::string_view designerName) const;
     const MenuItemResource* findMenuItem(int id) const;
+    // The box that has the keyboard focus when the form opens, as in a dialog of the window
+    // system: the first one-line box the user can type into, so that a number typed at once
+    // goes into it; nullptr when there is none.
+    const ControlResource* firstTypingBox() const;
 };
 
 } // namespace qvp

@@ -195,7 +195,7 @@ const FormResource& nextCompResource() {
              .name = "NextCompListBox",
              .rect = {20, 10, 75, 50},
              .entries = {"Options", "Items", "Densities", "Scores", "Toggle Print of Plots"}},
-            button(102, "NextCompOK", {5, 70, 30, 15}, "OK"),
+            button(102, "NextCompOK", {5, 70, 30, 15}, "OK", ButtonRole::Default),
             button(103, "HelpButton", {85, 70, 30, 14}, "Help"),
             button(105, "QuitButton", {45, 70, 30, 16}, "Quit"),
         }};
@@ -210,6 +210,7 @@ const FormResource& newCompItemOpResource() {
         .placement = qvp::Placement::AtParentClient,
         .controls =
             {
+                // Neither the default nor the cancel button: Enter and Esc do nothing here.
                 button(102, "cb_OK", {5, 35, 35, 14}, "OK"),
                 button(103, "cb_Cancel", {50, 35, 40, 14}, "Cancel"),
                 button(104, "cb_Help", {140, 35, 30, 14}, "Help"),

@@ -236,6 +236,8 @@ QtFormPeer::QtFormPeer(Form& form, QWidget* parentWindow, bool modeless)
     window_->adjustSize();
     if (modeless)
         window_->resize(window_->sizeHint().expandedTo(window_->minimumSizeHint()));
+    else
+        giveFirstFocus();
     place(parentWindow);
 }
 
@@ -296,6 +298,18 @@ void QtFormPeer::place(QWidget* parentWindow) {
         keptInside({outer.x(), outer.y(), outer.width(), outer.height()},
                    {available.x(), available.y(), available.width(), available.height()});
     window_->move(kept.x, kept.y); // a window moves by its frame
+}
+
+// Without it the window system would focus the first control, often the OK button, and what
+// the user types at once would be lost. The text is selected, so that typing replaces it.
+void QtFormPeer::giveFirstFocus() {
+    const ControlResource* box = form_.resource().firstTypingBox();
+    if (!box)
+        return;
+    if (auto* edit = client_->findChild<QLineEdit*>(toQString(box->name))) {
+        edit->selectAll();
+        edit->setFocus();
+    }
 }
 
 QWidget* QtFormPeer::buildMenus() {

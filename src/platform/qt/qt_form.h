@@ -48,6 +48,7 @@ private:
     void buildControl(Control& control);
     QWidget* buildMenus();
     void place(QWidget* parentWindow);
+    void giveFirstFocus();
     void userAction(const std::function<void()>& action);
 
     Form& form_;

@@ -68,7 +68,7 @@ const FormResource& nextDisplayResource() {
                          "Reliability Function", "Principal Components",
                          "Individual Score Credibility", "Select Display Variable",
                          "Toggle Print of Plots"}},
-            button(102, "NextDisplayOK", {10, 130, 30, 14}, "OK"),
+            button(102, "NextDisplayOK", {10, 130, 30, 14}, "OK", ButtonRole::Default),
             button(103, "QuitButton", {55, 130, 30, 14}, "Quit"),
             button(104, "HelpButton", {100, 130, 30, 14}, "Help"),
         }};
@@ -126,7 +126,7 @@ const FormResource& displayVarResource() {
              .name = "DispVarListBox",
              .rect = {20, 15, 75, 35},
              .entries = {"Standard Normal", "Expected Score", "Expected Rest Score", "Arc Length"}},
-            button(102, "OK", {35, 55, 45, 14}, "OK", ButtonRole::Default),
+            button(102, "OK", {35, 55, 45, 14}, "OK", ButtonRole::DefaultAndCancel),
         }};
     return resource;
 }

@@ -23,7 +23,7 @@ const FormResource& pcDialogResource() {
              .maxLength = 2,
              .mask = "##"},
             label(102, "PCDialogLabel", {30, 10, 105, 10}, "Number of Principal Components"),
-            button(103, "PCDialogButton", {65, 25, 40, 14}, "OK", ButtonRole::Default),
+            button(103, "PCDialogButton", {65, 25, 40, 14}, "OK", ButtonRole::DefaultAndCancel),
         }};
     return resource;
 }
@@ -39,7 +39,7 @@ const FormResource& eigenFormResource() {
              .name = "EigenText",
              .rect = {55, 5, 126, 70},
              .multiLine = true},
-            button(102, "EigenButton", {100, 80, 40, 14}, "OK", ButtonRole::Default),
+            button(102, "EigenButton", {100, 80, 40, 14}, "OK", ButtonRole::DefaultAndCancel),
         }};
     return resource;
 }
@@ -51,7 +51,7 @@ const FormResource& nextPCResource() {
         .placement = qvp::Placement::AtParentClient,
         .controls = {
             qvp::textBox(101, "PCText", {15, 5, 40, 15}, 0, "Next Plot?"),
-            button(102, "OKButton", {15, 30, 40, 14}, "OK", ButtonRole::Default),
+            button(102, "OKButton", {15, 30, 40, 14}, "OK", ButtonRole::DefaultAndCancel),
         }};
     return resource;
 }

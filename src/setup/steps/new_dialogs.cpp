@@ -98,7 +98,7 @@ const qvp::FormResource& newFileDialog2Resource() {
             label(115, "Line2Label", {5, 185, 16, 15}, "3"),
             textBox(116, "NlinesText", {115, 85, 30, 15}, 4),
             label(117, "NlinesLabel", {115, 75, 90, 10}, "Number of lines per subject"),
-            button(118, "CancelButton", {110, 275, 40, 16}, "Cancel"),
+            button(118, "CancelButton", {110, 275, 40, 16}, "Cancel", Cancel),
             checkBox(119, "SelectionBox", {10, 25, 185, 11},
                      "Some items are used to select subsets of subjects", false),
             button(120, "HelpButton", {195, 275, 40, 14}, "Help"),

@@ -1,7 +1,7 @@
 // Every dialog form of the program built on the Qt layer under the offscreen platform: its
 // one-line texts must fit their controls with the mapped fonts, a picture of each is written
-// under the build tree for a person to look at, and Enter and Esc press the buttons each form
-// gives those keys.
+// under the build tree for a person to look at, the keys go to the control each form gives the
+// focus, and Enter and Esc press the buttons each form gives those keys.
 
 #include "support/qt_test_platform.h"
 
@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,30 +139,48 @@ TEST(QtFormGallery, EveryFormShowsItsTextsWhole) {
 
 namespace {
 
-// The button a key presses in a form whose every button ends it, or "" when the form stays open.
-std::string buttonPressedBy(const qvp::FormResource& resource, Qt::Key key) {
-    GalleryForm form(resource);
+// The control that has the keyboard focus once the form just opened has become the active
+// window, as it does for the user; nullptr, and a failure, when it never becomes active.
+QWidget* focusOnOpening(QDialog& window) {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the form never became active";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_NE(focus, nullptr) << "nothing has the focus";
+    return focus;
+}
+
+// What one key does in a form whose every button ends it: the control that has the keyboard
+// focus when the form opens, where the key goes, and the button it presses ("" when the form
+// stays open).
+struct KeyPress {
+    std::string focus;
     std::string pressed;
+};
+
+KeyPress pressKey(const qvp::FormResource& resource, Qt::Key key) {
+    GalleryForm form(resource);
+    KeyPress result;
     for (const qvp::ControlResource& control : resource.controls) {
         if (control.kind == qvp::ControlKind::CommandButton) {
-            form.connectClick(control.name, [&form, &pressed, name = control.name] {
-                pressed = name;
+            form.connectClick(control.name, [&form, &result, name = control.name] {
+                result.pressed = name;
                 form.endDialog(1);
             });
         }
     }
-    QTimer::singleShot(0, [key] {
+    QTimer::singleShot(0, [key, &result] {
         QPointer<QDialog> window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
-        // Where the user's key goes: the control that has the focus when the form opens.
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : window.data(), key);
+        if (QWidget* focus = focusOnOpening(*window)) {
+            result.focus = focus->objectName().toStdString();
+            QTest::keyClick(focus, key);
+        }
         if (window && window->isVisible()) {
             window->done(0);
         }
     });
     form.create(nullptr);
-    return pressed;
+    return result;
 }
 
 } // namespace
@@ -170,40 +189,92 @@ TEST(QtFormGallery, EnterAndEscPressTheButtonsEachFormGivesThem) {
     qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_form_gallery");
     qvp::PlatformScope scope{qt};
     struct Keys {
+        std::string focus; // the first box to type into, or the window system's first control
         std::string enter; // "": the key does nothing
         std::string escape;
     };
     const std::map<std::string, Keys> expected = {
-        {"NewFileDialog1", {"cb_OK", "cb_Cancel"}},
-        {"NewFileDialog2", {"OK", ""}}, // its CancelButton is not the cancel button
-        {"SelectForm", {"cb_OK", "cb_Cancel"}},
-        {"NextEdit", {"", ""}}, // NextEditOK is not the default button
-        {"NewEditItem", {"cb_OK", "cb_Cancel"}},
-        {"NewEditOption", {"cb_OK", "cb_Cancel"}},
-        {"ItemDialog", {"cb_OK", "cb_Cancel"}},
-        {"OptionDialog", {"cb_OK", "cb_Cancel"}},
-        {"AnalyseForm", {"cb_OK", "cb_Cancel"}},
-        {"NumCompFiles", {"cb_OK", "cb_Cancel"}},
-        {"CompLabel", {"cb_OK", ""}},
-        {"NextComp", {"", ""}},
-        {"NewCompItemOp", {"", ""}}, // its own OK and Cancel events do nothing
-        {"NewCompItem", {"cb_OK", "cb_Cancel"}},
-        {"NextDisplay", {"", ""}},
-        {"NewPlotItem", {"cb_OK", "cb_Cancel"}},
-        {"NewSubj", {"cb_OK", "cb_Cancel"}},
-        {"DisplayVar", {"OK", ""}}, // the single OK button
-        {"PCDialog", {"PCDialogButton", ""}},
-        {"EigenForm", {"EigenButton", ""}},
-        {"NextPC", {"OKButton", ""}},
-        {"SetForm", {"cb_OK", "cb_Cancel"}},
-        {"HelpBox", {"cb_OK", "cb_OK"}}, // OK is the default and the cancel button
+        {"NewFileDialog1", {"TitleText1", "cb_OK", "cb_Cancel"}},
+        {"NewFileDialog2", {"ItemText", "OK", "CancelButton"}},
+        {"SelectForm", {"NselectBox", "cb_OK", "cb_Cancel"}},
+        {"NextEdit", {"NextEditListBox", "", ""}}, // NextEditOK is not the default button
+        {"NewEditItem", {"NewEditItemText", "cb_OK", "cb_Cancel"}},
+        {"NewEditOption", {"NewEditItemText", "cb_OK", "cb_Cancel"}},
+        {"ItemDialog", {"LabelBox", "cb_OK", "cb_Cancel"}},
+        {"OptionDialog", {"WeightText", "cb_OK", "cb_Cancel"}},
+        {"AnalyseForm", {"NvalBox", "cb_OK", "cb_Cancel"}},
+        {"NumCompFiles", {"NfilesList", "cb_OK", "cb_Cancel"}},
+        {"CompLabel", {"cb_OK", "cb_OK", ""}},
+        {"NextComp", {"NextCompListBox", "NextCompOK", ""}},
+        {"NewCompItemOp", {"NextItemText", "", ""}}, // its own OK and Cancel events do nothing
+        {"NewCompItem", {"NextItemText", "cb_OK", "cb_Cancel"}},
+        {"NextDisplay", {"NextDisplayListBox", "NextDisplayOK", ""}},
+        {"NewPlotItem", {"NextPlotText", "cb_OK", "cb_Cancel"}},
+        {"NewSubj", {"NextSubjText", "cb_OK", "cb_Cancel"}},
+        {"DisplayVar", {"DispVarListBox", "OK", "OK"}}, // the single OK button
+        {"PCDialog", {"NharmBox", "PCDialogButton", "PCDialogButton"}},
+        {"EigenForm", {"EigenText", "EigenButton", "EigenButton"}},
+        {"NextPC", {"PCText", "OKButton", "OKButton"}},
+        {"SetForm", {"ChiteDText", "cb_OK", "cb_Cancel"}},
+        {"HelpBox", {"cb_OK", "cb_OK", "cb_OK"}}, // OK is the default and the cancel button
     };
     for (const GalleryEntry& entry : galleryEntries()) {
         SCOPED_TRACE(entry.name);
         const auto keys = expected.find(entry.name);
         ASSERT_NE(keys, expected.end()) << "every form says what Enter and Esc do";
         const qvp::FormResource resource = entry.resource();
-        EXPECT_EQ(buttonPressedBy(resource, Qt::Key_Return), keys->second.enter) << "Enter";
-        EXPECT_EQ(buttonPressedBy(resource, Qt::Key_Escape), keys->second.escape) << "Esc";
+        const KeyPress enter = pressKey(resource, Qt::Key_Return);
+        EXPECT_EQ(enter.focus, keys->second.focus) << "focus";
+        EXPECT_EQ(enter.pressed, keys->second.enter) << "Enter";
+        EXPECT_EQ(pressKey(resource, Qt::Key_Escape).pressed, keys->second.escape) << "Esc";
+    }
+}
+
+// A user who types a number as soon as the form opens and presses Enter gets that number, not
+// the proposed one with the digit lost or added to it.
+TEST(QtFormGallery, ANumberTypedAsTheFormOpensReplacesTheProposedOne) {
+    qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_form_gallery");
+    qvp::PlatformScope scope{qt};
+    NumCompFiles files; // proposes 2
+    PCDialog components;
+    components.componentsText = "2";
+    NewPlotItem item;
+    item.itemCount = 10;
+    NewSubj subject;
+    subject.subjectCount = 10;
+    NewCompItem compared;
+    compared.itemCount = 10;
+    struct Case {
+        qvp::Form& form;
+        const std::string& taken;
+    };
+    const Case cases[] = {
+        {files, files.fileCountText},  {components, components.componentsText},
+        {item, item.itemText},         {subject, subject.subjectText},
+        {compared, compared.itemText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form.designerName());
+        QTimer::singleShot(0, [] {
+            QPointer<QDialog> window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            if (QWidget* focus = focusOnOpening(*window)) {
+                QTest::keyClicks(focus, "3");
+                // A number the form refuses opens its error box from the OK handler.
+                QTimer::singleShot(0, [] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        ADD_FAILURE() << "the form refused " << box->text().toStdString();
+                        box->reject();
+                    }
+                });
+                QTest::keyClick(focus, Qt::Key_Return);
+            }
+            if (window && window->isVisible()) {
+                ADD_FAILURE() << "Enter left the form open";
+                window->done(0);
+            }
+        });
+        c.form.create(nullptr);
+        EXPECT_EQ(c.taken, "3");
     }
 }

@@ -246,15 +246,15 @@ TEST_F(CompareDialogs, NextCompOpensWithTheLastChoice) {
     form.create(nullptr);
     EXPECT_EQ(form.selection, 2);
 
-    // Enter and Esc do nothing.
+    // Enter presses OK; Esc does nothing.
     ui.expectForm("NextComp")
         .expectSelected("NextCompListBox", 2)
-        .enter()
         .escape()
         .select("NextCompListBox", "Toggle Print of Plots")
-        .click("NextCompOK");
+        .enter();
     form.create(nullptr);
     EXPECT_EQ(form.selection, 4);
+    EXPECT_EQ(form.result(), 1);
 
     ui.expectForm("NextComp").expectSelected("NextCompListBox", 4).closeBox();
     form.create(nullptr);

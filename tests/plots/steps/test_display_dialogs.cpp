@@ -67,12 +67,18 @@ TEST_F(DisplayDialogs, NextDisplayOpensWithTheLastChoice) {
     form.create(nullptr);
     EXPECT_EQ(form.plotType, displayListQuit);
 
-    // OK is not the default button: Enter does nothing. Nothing selected gives -1.
-    form.plotType = -1;
+    // Enter presses OK, Esc does nothing. Nothing selected gives -1.
     ui.expectForm("NextDisplay")
-        .expectSelected("NextDisplayListBox", -1)
-        .enter()
-        .click("NextDisplayOK");
+        .select("NextDisplayListBox", "Items")
+        .escape()
+        .expectSelected("NextDisplayListBox", 1)
+        .enter();
+    form.create(nullptr);
+    EXPECT_EQ(form.plotType, 1);
+    EXPECT_EQ(form.result(), 1);
+
+    form.plotType = -1;
+    ui.expectForm("NextDisplay").expectSelected("NextDisplayListBox", -1).enter();
     form.create(nullptr);
     EXPECT_EQ(form.plotType, -1);
 }
@@ -431,6 +437,15 @@ TEST_F(DisplayDialogs, DisplayVarOpensWithTheCurrentVariable) {
     ui.expectForm("DisplayVar").expectSelected("DispVarListBox", -1).click("OK");
     form.create(nullptr);
     EXPECT_EQ(form.displayVariable, -1);
+
+    // OK is the form's only button: Enter and Esc both press it.
+    for (const bool escape : {false, true}) {
+        FormScript& script = ui.expectForm("DisplayVar").select("DispVarListBox", escape ? 2 : 1);
+        escape ? script.escape() : script.enter();
+        form.create(nullptr);
+        EXPECT_EQ(form.displayVariable, escape ? 2 : 1) << (escape ? "Esc" : "Enter");
+        EXPECT_EQ(form.result(), 1);
+    }
 }
 
 } // namespace

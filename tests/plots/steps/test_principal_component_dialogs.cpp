@@ -68,6 +68,12 @@ TEST_F(PrincipalComponentDialogs, PCDialogTakesTwoDigits) {
     form.create(nullptr);
     EXPECT_EQ(form.componentsText, "2");
     EXPECT_EQ(form.result(), 0);
+
+    // Esc presses the only button, as Enter does, and takes what was typed.
+    ui.expectForm("PCDialog").type("NharmBox", "5").escape();
+    form.create(nullptr);
+    EXPECT_EQ(form.componentsText, "5");
+    EXPECT_EQ(form.result(), 1);
 }
 
 TEST_F(PrincipalComponentDialogs, EigenFormShowsItsFiveLines) {
@@ -96,6 +102,22 @@ TEST_F(PrincipalComponentDialogs, NextPCWaitsForOk) {
     ui.expectForm("NextPC").closeBox();
     form.create(nullptr);
     EXPECT_EQ(form.result(), 0);
+}
+
+// The two forms of a single OK button end as OK does on Enter and on Esc; the close box ends
+// with 0.
+TEST_F(PrincipalComponentDialogs, EnterAndEscPressTheOnlyButton) {
+    EigenForm eigenvalues;
+    NextPC pause;
+    for (qvp::Form* form :
+         {static_cast<qvp::Form*>(&eigenvalues), static_cast<qvp::Form*>(&pause)}) {
+        for (const bool escape : {false, true}) {
+            qvp::FormScript& script = ui.expectForm(form->designerName());
+            escape ? script.escape() : script.enter();
+            form->create(nullptr);
+            EXPECT_EQ(form->result(), 1) << form->designerName() << (escape ? " Esc" : " Enter");
+        }
+    }
 }
 
 } // namespace

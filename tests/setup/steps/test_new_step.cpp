@@ -565,6 +565,17 @@ TEST_F(NewStepTest, UnopenableFilesAndCancels) {
     ui.expectForm("NewFileDialog2").click("CancelButton");
     runNewStep();
     EXPECT_FALSE(std::filesystem::exists(file("ok.exo")));
+    // Esc is Cancel in both.
+    clickNew();
+    ui.expectFileDialog("NewFile").choose(file("ok.dat"));
+    ui.expectForm("NewFileDialog1").escape();
+    runNewStep();
+    clickNew();
+    ui.expectFileDialog("NewFile").choose(file("ok.dat"));
+    ui.expectForm("NewFileDialog1").click("cb_OK");
+    ui.expectForm("NewFileDialog2").escape();
+    runNewStep();
+    EXPECT_FALSE(std::filesystem::exists(file("ok.exo")));
 
     // The project file cannot be opened: a folder has its name.
     std::filesystem::create_directory(file("ok.qv"));
