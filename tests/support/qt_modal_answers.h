@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <ostream>
@@ -22,13 +26,20 @@
 
 // Answers the program's modal windows on the Qt layer in the order they open, as a user would:
 // each answer waits until its window is the active modal one, and runs from the event loop of
-// that window. A window that opens out of turn fails the test and is closed, and so is one that
-// stays open long after its answer, so that a step gone astray ends instead of waiting.
+// that window. The test fails, naming the window that is open, when a window opens out of turn,
+// when the window waited for has not come, or the one answered has not gone, within a few
+// seconds of free event-loop time (the program's own work holds the loop and is not counted).
+// From then on every window the step still shows is left the way a user leaves it, so that the
+// step ends instead of waiting for ever.
 class QtModalAnswers {
 public:
+    static constexpr qint64 timeoutMs = 5000;
+
     QtModalAnswers() {
         QObject::connect(&poll_, &QTimer::timeout, [this] { answerNext(); });
         poll_.start(5);
+        waiting_.start();
+        sincePoll_.start();
     }
     ~QtModalAnswers() {
         poll_.stop();
@@ -44,66 +55,128 @@ public:
     }
 
 private:
-    static constexpr qint64 stuckMs = 20000;
+    // A gap this long between two polls is the program holding the loop.
+    static constexpr qint64 heldLoopMs = 500;
+    // A step that shows more windows than this once it is being left never ends.
+    static constexpr int maxWindowsLeft = 50;
 
     struct Answer {
         std::string window;
         std::function<void(QWidget&)> act;
     };
 
-    static std::string describe(QWidget& window) {
-        std::string what = window.objectName().toStdString();
-        if (auto* box = qobject_cast<QMessageBox*>(&window))
-            what += " \"" + box->windowTitle().toStdString() + "\": " + box->text().toStdString();
+    static std::string describe(const QWidget& window) {
+        std::string what =
+            window.objectName().toStdString() + " \"" + window.windowTitle().toStdString() + "\"";
+        if (auto* box = qobject_cast<const QMessageBox*>(&window))
+            what += ": " + box->text().toStdString();
         return what;
     }
-    // A box its escape button, a form its close box, a file dialog its Cancel.
-    static void closeLater(QWidget& window) {
-        QTimer::singleShot(0, &window, [shown = QPointer<QWidget>(&window)] {
+    // The way out a user takes: the Quit button, else a form's close box, else Cancel.
+    static void leave(QWidget& window) {
+        if (auto* quit = window.findChild<QPushButton*>("QuitButton"))
+            quit->click();
+        else if (window.findChild<QWidget*>("ClientArea") != nullptr)
+            window.close();
+        else if (auto* dialog = qobject_cast<QDialog*>(&window))
+            dialog->reject(); // a message box, even one without an escape button, or a file dialog
+    }
+    // From a timer of its own, so that a modal run the action opens does not hold the poll.
+    static void runLater(QWidget& window, std::function<void(QWidget&)> act) {
+        QTimer::singleShot(0, &window, [shown = QPointer<QWidget>(&window), act = std::move(act)] {
             if (shown)
-                shown->close();
+                act(*shown);
         });
+    }
+    [[noreturn]] static void abortStep(const std::string& why) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "the step does not end: %s\n", why.c_str());
+        std::abort();
+    }
+
+    bool answeredBefore(const QWidget* window) {
+        std::erase_if(answered_, [](const QPointer<QWidget>& shown) { return shown.isNull(); });
+        return std::ranges::any_of(
+            answered_, [window](const QPointer<QWidget>& shown) { return shown == window; });
+    }
+    std::string expected() const {
+        std::string windows;
+        for (const Answer& next : answers_)
+            windows += (windows.empty() ? "" : ", ") + next.window;
+        return windows;
+    }
+    void fail(const std::string& what) {
+        ADD_FAILURE() << what;
+        answers_.clear();
+        givenUp_ = true;
+        waiting_.restart();
     }
 
     void answerNext() {
+        if (sincePoll_.restart() > heldLoopMs)
+            waiting_.restart();
         QWidget* modal = QApplication::activeModalWidget();
+        if (givenUp_) {
+            leaveStep(modal);
+            return;
+        }
+        const bool timedOut = waiting_.elapsed() > timeoutMs;
+        if (modal == nullptr) {
+            if (!answers_.empty() && timedOut)
+                fail("waited " + std::to_string(timeoutMs / 1000) + " s for " + expected() +
+                     "; no window is open");
+            return;
+        }
+        // The window just answered, its answer still to run or the window still to go.
+        if (modal == lastAnswered_) {
+            if (timedOut)
+                fail("stayed open " + std::to_string(timeoutMs / 1000) +
+                     " s after its answer: " + describe(*modal));
+            return;
+        }
+        if (!answers_.empty() && modal->objectName().toStdString() == answers_.front().window) {
+            if (!answeredBefore(modal))
+                answered_.push_back(modal);
+            lastAnswered_ = modal;
+            waiting_.restart();
+            runLater(*modal, std::move(answers_.front().act));
+            answers_.pop_front();
+            return;
+        }
+        // A window answered before is active again once a box its answer opened has closed;
+        // a window never answered has opened out of turn.
+        if (!answeredBefore(modal))
+            fail((answers_.empty() ? std::string("nothing") : answers_.front().window) +
+                 " was to come; the window that opened is " + describe(*modal));
+        else if (timedOut)
+            fail("waited " + std::to_string(timeoutMs / 1000) + " s for " +
+                 (answers_.empty() ? std::string("the step to end") : expected()) +
+                 "; the window open is " + describe(*modal));
+    }
+    void leaveStep(QWidget* modal) {
         if (modal == nullptr)
             return;
-        // A window answered before is active again once a box its answer opened has closed.
-        std::erase_if(answered_, [](const QPointer<QWidget>& window) { return window.isNull(); });
-        if (std::ranges::any_of(
-                answered_, [modal](const QPointer<QWidget>& window) { return window == modal; })) {
-            if (sinceAnswer_.elapsed() > stuckMs) {
-                ADD_FAILURE() << describe(*modal) << " stayed open after its answer";
-                answers_.clear();
-                closeLater(*modal);
-                sinceAnswer_.start();
-            }
+        if (modal == left_) {
+            if (waiting_.elapsed() > timeoutMs)
+                abortStep(describe(*modal) + " stays open after it was left");
             return;
         }
-        answered_.push_back(modal);
-        sinceAnswer_.start();
-        if (answers_.empty() || modal->objectName().toStdString() != answers_.front().window) {
-            ADD_FAILURE() << describe(*modal) << " opened where "
-                          << (answers_.empty() ? "nothing" : answers_.front().window)
-                          << " was to come";
-            answers_.clear();
-            closeLater(*modal);
-            return;
-        }
-        // From a timer of its own, so that a modal run the answer opens does not hold the poll.
-        QTimer::singleShot(
-            0, modal, [window = QPointer<QWidget>(modal), act = std::move(answers_.front().act)] {
-                if (window)
-                    act(*window);
-            });
-        answers_.pop_front();
+        if (++windowsLeft_ > maxWindowsLeft)
+            abortStep(std::to_string(maxWindowsLeft) + " windows left");
+        left_ = modal;
+        waiting_.restart();
+        runLater(*modal, leave);
     }
 
     QTimer poll_;
+    QElapsedTimer waiting_;   // since the last answer, while the loop was free
+    QElapsedTimer sincePoll_; // a long gap: the program held the loop
     std::deque<Answer> answers_;
     std::vector<QPointer<QWidget>> answered_;
-    QElapsedTimer sinceAnswer_;
+    QPointer<QWidget> lastAnswered_;
+    bool givenUp_ = false;
+    QPointer<QWidget> left_;
+    int windowsLeft_ = 0;
 };
 
 // Failures show a text as its characters.
@@ -146,3 +219,33 @@ inline void qtPress(QWidget& window, QMessageBox::StandardButton button) {
         throw std::runtime_error("no such button in " + window.objectName().toStdString());
     QTest::mouseClick(pressed, Qt::LeftButton);
 }
+
+// Answers for QtModalAnswers::add.
+namespace qtAnswer {
+
+inline std::function<void(QWidget&)> click(const char* button) {
+    return [button](QWidget& window) { qtClick(window, button); };
+}
+
+// The path typed into the file dialog's name box, and the dialog accepted.
+inline std::function<void(QWidget&)> choose(const std::string& path) {
+    return [path](QWidget& dialog) {
+        auto& name = qtChild<QLineEdit>(dialog, "fileNameEdit");
+        name.setText(QString::fromStdString(path));
+        QTest::keyClick(&name, Qt::Key_Return);
+    };
+}
+
+// The name the file dialog proposes accepted.
+inline void acceptProposed(QWidget& dialog) {
+    QTest::keyClick(&qtChild<QLineEdit>(dialog, "fileNameEdit"), Qt::Key_Return);
+}
+
+inline std::function<void(QWidget&)> select(const char* list, int entry, const char* button) {
+    return [list, entry, button](QWidget& window) {
+        qtChild<QListWidget>(window, list).setCurrentRow(entry);
+        qtClick(window, button);
+    };
+}
+
+} // namespace qtAnswer

@@ -2,6 +2,7 @@
 // and used through the real file dialog and forms, has every file beside its raw file, and the
 // names reach the widgets as the file system spells them.
 
+#include "support/qt_exam_data.h"
 #include "support/qt_main_window_fixture.h"
 #include "support/qt_modal_answers.h"
 
@@ -18,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examData =
-    fs::path(QUORVANE_SOURCE_DIR) / "tests/estimation/cases/new_analyze_score_reanalyze/exam.dat";
-
 QString spelled(const std::string& fileName) {
     return QString::fromUtf8(fileName);
 }
@@ -31,36 +29,20 @@ protected:
         QtMainWindowTest::SetUp();
         folder = dir.root + "/Prüfung ß é";
         fs::create_directory(folder);
-        fs::copy_file(examData, raw());
+        fs::copy_file(qtExamData, raw());
     }
 
     std::string raw() const { return folder + "/prüfung.dat"; }
     std::string file(const std::string& name) const { return folder + "/" + name; }
 
-    // The path typed into the file dialog's name box, and the dialog accepted.
-    static std::function<void(QWidget&)> choose(const std::string& path) {
-        return [path](QWidget& dialog) {
-            auto& name = qtChild<QLineEdit>(dialog, "fileNameEdit");
-            name.setText(spelled(path));
-            QTest::keyClick(&name, Qt::Key_Return);
-        };
-    }
     // The dialog opens in the project's folder proposing the project's name, which is accepted.
     std::function<void(QWidget&)> acceptProposed(const std::string& name) const {
         return [this, name](QWidget& window) {
             auto& dialog = dynamic_cast<QFileDialog&>(window);
             EXPECT_EQ(dialog.directory().absolutePath(), spelled(folder));
-            auto& edit = qtChild<QLineEdit>(window, "fileNameEdit");
-            EXPECT_EQ(edit.text(), spelled(name));
-            QTest::keyClick(&edit, Qt::Key_Return);
+            EXPECT_EQ(qtChild<QLineEdit>(window, "fileNameEdit").text(), spelled(name));
+            qtAnswer::acceptProposed(window);
         };
-    }
-    // The layout of the exam file typed in.
-    static void typeExamLayout(QWidget& form) {
-        qtCheck(form, "ItemCheck", false);
-        qtType(form, "ItemText", "12");
-        qtType(form, "LabelText", "4");
-        qtType(form, "NlinesText", "1");
     }
     static std::function<void(QWidget&)> finishedNaming(std::vector<std::string> names) {
         return [names](QWidget& window) {
@@ -78,13 +60,13 @@ protected:
 TEST_F(QtFileNames, NewAnalyzeAndScoreFindTheirFilesBesideTheRawFile) {
     {
         QtModalAnswers answers;
-        answers.add("FileDialog", choose(raw()));
+        answers.add("FileDialog", qtAnswer::choose(raw()));
         answers.add("NewFileDialog1", [](QWidget& form) {
             EXPECT_EQ(qtChild<QLineEdit>(form, "TitleText1").text(), spelled("prüfung data"));
             qtClick(form, "cb_OK");
         });
         answers.add("NewFileDialog2", [](QWidget& form) {
-            typeExamLayout(form);
+            qtTypeExamLayout(form);
             qtClick(form, "OK");
         });
         answers.add("MessageBox", finishedNaming({file("prüfung.itm")}));
@@ -95,7 +77,7 @@ TEST_F(QtFileNames, NewAnalyzeAndScoreFindTheirFilesBesideTheRawFile) {
     {
         QtModalAnswers answers;
         answers.add("FileDialog", acceptProposed("prüfung.qv"));
-        answers.add("AnalyseForm", [](QWidget& form) { qtClick(form, "cb_OK"); });
+        answers.add("AnalyseForm", qtAnswer::click("cb_OK"));
         answers.add("MessageBox", finishedNaming({file("prüfung.out"), file("prüfung.prb")}));
         runMenu(mainMenu::analyzeItem);
     }
@@ -117,10 +99,10 @@ TEST_F(QtFileNames, NewAnalyzeAndScoreFindTheirFilesBesideTheRawFile) {
 TEST_F(QtFileNames, TheSelectionFormShowsAndTakesTheProjectPathAsSpelled) {
     {
         QtModalAnswers answers;
-        answers.add("FileDialog", choose(raw()));
-        answers.add("NewFileDialog1", [](QWidget& form) { qtClick(form, "cb_OK"); });
+        answers.add("FileDialog", qtAnswer::choose(raw()));
+        answers.add("NewFileDialog1", qtAnswer::click("cb_OK"));
         answers.add("NewFileDialog2", [](QWidget& form) {
-            typeExamLayout(form);
+            qtTypeExamLayout(form);
             qtCheck(form, "SelectionBox", true);
             qtClick(form, "OK");
         });

@@ -4,6 +4,7 @@
 // whole, a longer one is broken where Qt breaks lines, and every line of a help text stands
 // whole with the mapped fonts.
 
+#include "support/qt_exam_data.h"
 #include "support/qt_main_window_fixture.h"
 #include "support/qt_modal_answers.h"
 
@@ -283,22 +284,13 @@ TEST_F(QtMessageTexts, TheStepsQuestionsAndFinishedBoxesLieInsideTheirBoxes) {
         const fs::path folder = fs::path(dir.root + "/" + screen + pathWithBlanks).parent_path();
         fs::create_directories(folder);
         const std::string raw = dir.root + "/" + screen + pathWithBlanks + ".dat";
-        fs::copy_file(fs::path(QUORVANE_SOURCE_DIR) /
-                          "tests/estimation/cases/new_analyze_score_reanalyze/exam.dat",
-                      raw);
+        fs::copy_file(qtExamData, raw);
         {
             QtModalAnswers answers;
-            answers.add("FileDialog", [raw](QWidget& dialog) {
-                auto& name = qtChild<QLineEdit>(dialog, "fileNameEdit");
-                name.setText(QString::fromStdString(raw));
-                QTest::keyClick(&name, Qt::Key_Return);
-            });
-            answers.add("NewFileDialog1", [](QWidget& form) { qtClick(form, "cb_OK"); });
+            answers.add("FileDialog", qtAnswer::choose(raw));
+            answers.add("NewFileDialog1", qtAnswer::click("cb_OK"));
             answers.add("NewFileDialog2", [](QWidget& form) {
-                qtCheck(form, "ItemCheck", false);
-                qtType(form, "ItemText", "12");
-                qtType(form, "LabelText", "4");
-                qtType(form, "NlinesText", "1");
+                qtTypeExamLayout(form);
                 qtClick(form, "OK");
             });
             answers.add("MessageBox", expectWhole(false, QMessageBox::Ok));
@@ -306,9 +298,7 @@ TEST_F(QtMessageTexts, TheStepsQuestionsAndFinishedBoxesLieInsideTheirBoxes) {
         }
         {
             QtModalAnswers answers;
-            answers.add("FileDialog", [](QWidget& dialog) {
-                QTest::keyClick(&qtChild<QLineEdit>(dialog, "fileNameEdit"), Qt::Key_Return);
-            });
+            answers.add("FileDialog", qtAnswer::acceptProposed);
             answers.add("AnalyseForm", [](QWidget& form) {
                 qtCheck(form, "RestCheck", true);
                 qtClick(form, "cb_OK");
@@ -319,9 +309,7 @@ TEST_F(QtMessageTexts, TheStepsQuestionsAndFinishedBoxesLieInsideTheirBoxes) {
         }
         {
             QtModalAnswers answers;
-            answers.add("FileDialog", [](QWidget& dialog) {
-                QTest::keyClick(&qtChild<QLineEdit>(dialog, "fileNameEdit"), Qt::Key_Return);
-            });
+            answers.add("FileDialog", qtAnswer::acceptProposed);
             answers.add("MessageBox", expectWhole(false, QMessageBox::Ok));
             runMenu(mainMenu::scoreItem);
         }

@@ -4,180 +4,31 @@
 // wherever no other window lies over it.
 
 #include "support/analysed_project.h"
-#include "support/qt_test_platform.h"
-#include "support/test_files.h"
+#include "support/qt_main_window_fixture.h"
+#include "support/qt_modal_answers.h"
 
-#include "app/application.h"
-#include "app/program/program_steps.h"
-#include "app/quorvane_main.h"
-#include "frame/frame_state.h"
 #include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_platform.h"
-#include "project/state.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// How long the answers wait for the next window while the event loop is free; the program's
-// own work holds the loop and is not counted.
-constexpr qint64 answerTimeoutMs = 5000;
-constexpr qint64 heldLoopMs = 500;
-// After a failure the windows still to come are left; a step that never ends is given up.
-constexpr int maxWindowsLeft = 50;
-
-// Answers the program's modal windows in the order they open, as a user would: each answer
-// waits until its window is the active modal one, and runs from the event loop of that window.
-// When the window waited for does not come, the test fails and leaves every window the step
-// still shows, by its Quit button where it has one, so that the step ends.
-class ModalAnswers {
-public:
-    ModalAnswers() {
-        QObject::connect(&poll_, &QTimer::timeout, [this] { answerNext(); });
-        poll_.start(5);
-        waiting_.start();
-        sincePoll_.start();
-    }
-    ~ModalAnswers() {
-        poll_.stop();
-        for (const Answer& left : answers_) {
-            ADD_FAILURE() << "the program never opened " << left.window;
-        }
-    }
-
-    void add(std::string window, std::function<void(QWidget&)> answer) {
-        answers_.push_back({std::move(window), std::move(answer)});
-    }
-
-private:
-    struct Answer {
-        std::string window;
-        std::function<void(QWidget&)> act;
-    };
-    void answerNext() {
-        if (sincePoll_.restart() > heldLoopMs) {
-            waiting_.restart();
-        }
-        QWidget* modal = QApplication::activeModalWidget();
-        if (givenUp_) {
-            leave(modal);
-            return;
-        }
-        if (!answers_.empty() && modal != nullptr && modal != answered_ &&
-            modal->objectName().toStdString() == answers_.front().window) {
-            answered_ = modal;
-            waiting_.restart();
-            // From a timer of its own, so that a modal run the answer opens does not hold the
-            // poll.
-            QTimer::singleShot(
-                0, modal,
-                [window = QPointer<QWidget>(modal), act = std::move(answers_.front().act)] {
-                    if (window) {
-                        act(*window);
-                    }
-                });
-            answers_.pop_front();
-            return;
-        }
-        if ((!answers_.empty() || modal != nullptr) && waiting_.elapsed() > answerTimeoutMs) {
-            giveUp(modal);
-        }
-    }
-    void giveUp(QWidget* modal) {
-        std::string expected = answers_.empty() ? "the step to end" : "";
-        for (const Answer& left : answers_) {
-            expected += (expected.empty() ? "" : ", ") + left.window;
-        }
-        ADD_FAILURE() << "waited " << answerTimeoutMs / 1000 << " s for " << expected
-                      << "; the window open is "
-                      << (modal ? modal->objectName().toStdString() + " \"" +
-                                      modal->windowTitle().toStdString() + "\""
-                                : std::string("none"));
-        answers_.clear();
-        givenUp_ = true;
-    }
-    void leave(QWidget* modal) {
-        if (modal == nullptr) {
-            return;
-        }
-        if (++windowsLeft_ > maxWindowsLeft) {
-            std::fprintf(stderr, "the step does not end: %d windows left\n", maxWindowsLeft);
-            std::abort();
-        }
-        if (auto* quit = modal->findChild<QPushButton*>("QuitButton")) {
-            quit->click();
-        } else if (modal->findChild<QWidget*>("ClientArea") != nullptr) {
-            modal->close(); // a form of the program: its close box
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject(); // a message box or a file dialog
-        }
-    }
-
-    QTimer poll_;
-    QElapsedTimer waiting_;   // since the last answer, while the loop was free
-    QElapsedTimer sincePoll_; // a long gap: the program held the loop
-    std::deque<Answer> answers_;
-    QPointer<QWidget> answered_;
-    bool givenUp_ = false;
-    int windowsLeft_ = 0;
-};
-
-template <class T> T& child(QWidget& window, const char* name) {
-    T* found = window.findChild<T*>(name);
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name + " in " +
-                                 window.objectName().toStdString());
-    }
-    return *found;
-}
-
-void click(QWidget& window, const char* button) {
-    QTest::mouseClick(&child<QPushButton>(window, button), Qt::LeftButton);
-}
-
-std::function<void(QWidget&)> choose(const std::string& path) {
-    return [path](QWidget& window) {
-        auto& name = child<QLineEdit>(window, "fileNameEdit");
-        name.setText(QString::fromStdString(path));
-        QTest::keyClick(&name, Qt::Key_Return);
-    };
-}
-
-std::function<void(QWidget&)> select(const char* list, int entry, const char* button) {
-    return [list, entry, button](QWidget& window) {
-        child<QListWidget>(window, list).setCurrentRow(entry);
-        click(window, button);
-    };
-}
-
-std::function<void(QWidget&)> press(const char* button) {
-    return [button](QWidget& window) { click(window, button); };
-}
 
 // A message box is a window of its own, which inherits no font: it must show the font of the
 // form that owns it, not the application's.
@@ -198,31 +49,19 @@ void expectOwnersFontAndPressOk(QWidget& window) {
     box.button(QMessageBox::Ok)->click();
 }
 
-class QtScreen : public ::testing::Test {
+class QtScreen : public QtMainWindowTest {
 protected:
     void SetUp() override {
         qt.usePdfPrinter((fs::path(dir.root) / "printed.pdf").string());
-        initGlobals();
-        initFrameState();
-        main = createMainForm(programSteps());
-        ASSERT_NE(main, nullptr);
-        main->removeBanner();
-        window = qobject_cast<QMainWindow*>(qt.widgetOf(*main));
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QtMainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const fs::path settings = fs::path(QUORVANE_SOURCE_DIR) / "settings";
         ASSERT_TRUE(programState().screenPageSpec.readFromFile(settings / "QVdisplay.txt"));
     }
     void TearDown() override {
-        destroyMainForm();
-        releaseFrameState();
+        QtMainWindowTest::TearDown();
         qt.usePdfPrinter("");
-    }
-
-    void runMenu(int id) {
-        QAction* item = window->findChild<QAction*>("MenuItem" + QString::number(id));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
     }
 
     // Checked while a navigation form waits: the client area as the screen shows it, read from
@@ -281,39 +120,37 @@ protected:
         };
     }
 
-    qvp::qt::QtPlatform& qt = qtTestPlatform("app_program_test_qt_screen");
-    qvp::PlatformScope scope{qt};
-    TestFolder dir;
-    QuorvaneMain* main = nullptr;
-    QMainWindow* window = nullptr;
     int screensChecked = 0;
 };
 
 TEST_F(QtScreen, DisplayPlotsAreOnTheScreenWhileTheirNavigationFormsWait) {
     const AnalysedProject project = buildAnalysedProject(dir.root, "shown", {});
     {
-        ModalAnswers answers;
-        answers.add("FileDialog", choose(project.qv()));
-        answers.add("NextDisplay", select("NextDisplayListBox", 0, "HelpButton"));
+        QtModalAnswers answers;
+        answers.add("FileDialog", qtAnswer::choose(project.qv()));
+        answers.add("NextDisplay", qtAnswer::select("NextDisplayListBox", 0, "HelpButton"));
         answers.add("MessageBox", expectOwnersFontAndPressOk);
-        answers.add("NextDisplay", select("NextDisplayListBox", 0, "NextDisplayOK"));
+        answers.add("NextDisplay", qtAnswer::select("NextDisplayListBox", 0, "NextDisplayOK"));
         answers.add("NewPlotItem", expectPlotOnScreen("first option plot", [](QWidget& form) {
-                        QTest::keyClicks(&child<QLineEdit>(form, "NextPlotText"), "\b\b\b2");
-                        click(form, "cb_OK");
+                        QTest::keyClicks(&qtChild<QLineEdit>(form, "NextPlotText"), "\b\b\b2");
+                        qtClick(form, "cb_OK");
                     }));
-        answers.add("NewPlotItem", expectPlotOnScreen("typed item", press("QuitButton")));
-        answers.add("NextDisplay", select("NextDisplayListBox", 3, "NextDisplayOK"));
-        answers.add("NextDisplay", expectPlotOnScreen("arc length", select("NextDisplayListBox", 9,
-                                                                           "NextDisplayOK")));
-        answers.add("PCDialog", [](QWidget& form) {
-            QTest::keyClicks(&child<QLineEdit>(form, "NharmBox"), "\b\b3");
-            click(form, "PCDialogButton");
-        });
-        answers.add("EigenForm", press("EigenButton"));
-        answers.add("NextPC", expectPlotOnScreen("first principal components", press("OKButton")));
-        answers.add("NextPC", expectPlotOnScreen("second principal components", press("OKButton")));
+        answers.add("NewPlotItem", expectPlotOnScreen("typed item", qtAnswer::click("QuitButton")));
+        answers.add("NextDisplay", qtAnswer::select("NextDisplayListBox", 3, "NextDisplayOK"));
         answers.add("NextDisplay",
-                    expectPlotOnScreen("third principal components", press("QuitButton")));
+                    expectPlotOnScreen("arc length",
+                                       qtAnswer::select("NextDisplayListBox", 9, "NextDisplayOK")));
+        answers.add("PCDialog", [](QWidget& form) {
+            QTest::keyClicks(&qtChild<QLineEdit>(form, "NharmBox"), "\b\b3");
+            qtClick(form, "PCDialogButton");
+        });
+        answers.add("EigenForm", qtAnswer::click("EigenButton"));
+        answers.add("NextPC",
+                    expectPlotOnScreen("first principal components", qtAnswer::click("OKButton")));
+        answers.add("NextPC",
+                    expectPlotOnScreen("second principal components", qtAnswer::click("OKButton")));
+        answers.add("NextDisplay", expectPlotOnScreen("third principal components",
+                                                      qtAnswer::click("QuitButton")));
         runMenu(mainMenu::displayItem);
     }
     EXPECT_EQ(screensChecked, 6);
@@ -323,38 +160,59 @@ TEST_F(QtScreen, ComparisonPlotsAreOnTheScreenWhileTheirNavigationFormsWait) {
     const AnalysedProject reference = buildAnalysedProject(dir.root, "reference", {});
     const AnalysedProject focal = buildAnalysedProject(dir.root, "focal", {});
     {
-        ModalAnswers answers;
-        answers.add("NumCompFiles", press("cb_OK"));
-        answers.add("FileDialog", choose(reference.qv()));
-        answers.add("FileDialog", choose(focal.qv()));
-        answers.add("CompLabel", press("cb_OK"));
-        answers.add("NextComp", select("NextCompListBox", 0, "NextCompOK"));
-        answers.add("NewCompItemOp", expectPlotOnScreen("option comparison", press("QuitButton")));
-        answers.add("NextComp", select("NextCompListBox", 1, "NextCompOK"));
-        answers.add("NewCompItem", expectPlotOnScreen("item comparison", press("QuitButton")));
-        answers.add("NextComp", press("QuitButton"));
+        QtModalAnswers answers;
+        answers.add("NumCompFiles", qtAnswer::click("cb_OK"));
+        answers.add("FileDialog", qtAnswer::choose(reference.qv()));
+        answers.add("FileDialog", qtAnswer::choose(focal.qv()));
+        answers.add("CompLabel", qtAnswer::click("cb_OK"));
+        answers.add("NextComp", qtAnswer::select("NextCompListBox", 0, "NextCompOK"));
+        answers.add("NewCompItemOp",
+                    expectPlotOnScreen("option comparison", qtAnswer::click("QuitButton")));
+        answers.add("NextComp", qtAnswer::select("NextCompListBox", 1, "NextCompOK"));
+        answers.add("NewCompItem",
+                    expectPlotOnScreen("item comparison", qtAnswer::click("QuitButton")));
+        answers.add("NextComp", qtAnswer::click("QuitButton"));
         runMenu(mainMenu::compareItem);
     }
     EXPECT_EQ(screensChecked, 2);
 }
 
 // The answers fail the test, and do not wait for ever, when the program does not open the window
-// they wait for: here the Display step shows its list where an item plot's form is expected.
+// they wait for, and the step is left, its windows closed the way a user closes them.
 TEST_F(QtScreen, AWindowThatDoesNotComeFailsTheTestAndTheStepIsLeft) {
-    // The statement of the failure check sees no locals.
-    static std::function<void()> display;
-    static std::string qv;
-    display = [this] { runMenu(mainMenu::displayItem); };
-    qv = buildAnalysedProject(dir.root, "waited", {}).qv();
-    EXPECT_NONFATAL_FAILURE(
-        {
-            ModalAnswers answers;
-            answers.add("FileDialog", choose(qv));
-            answers.add("NewPlotItem", press("QuitButton"));
-            display();
-        },
-        "waited 5 s for NewPlotItem; the window open is NextDisplay");
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::string qv = buildAnalysedProject(dir.root, "waited", {}).qv();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::function<void(QWidget&)>>> answers;
+        const char* failure;
+    };
+    const auto pressOk = [](QWidget& box) { qtPress(box, QMessageBox::Ok); };
+    const std::vector<Case> cases = {
+        {"the list is back after its help box where an item plot's form is to come",
+         {{"FileDialog", qtAnswer::choose(qv)},
+          {"NextDisplay", qtAnswer::select("NextDisplayListBox", 0, "HelpButton")},
+          {"MessageBox", pressOk},
+          {"NewPlotItem", qtAnswer::click("QuitButton")}},
+         "waited 5 s for NewPlotItem; the window open is NextDisplay"},
+        {"the list opens where an item plot's form is to come",
+         {{"FileDialog", qtAnswer::choose(qv)}, {"NewPlotItem", qtAnswer::click("QuitButton")}},
+         "NewPlotItem was to come; the window that opened is NextDisplay"},
+        {"the file dialog stays open after an answer that does not end it",
+         {{"FileDialog", [](QWidget&) {}}, {"NextDisplay", qtAnswer::click("QuitButton")}},
+         "stayed open 5 s after its answer: FileDialog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NONFATAL_FAILURE(
+            {
+                QtModalAnswers answers;
+                for (const auto& [window, answer] : c.answers)
+                    answers.add(window, answer);
+                runMenu(mainMenu::displayItem);
+            },
+            c.failure);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 } // namespace
