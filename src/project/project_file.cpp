@@ -1,9 +1,9 @@
 #include "project/project_file.h"
 
 #include "project/binary_record_file.h"
+#include "project/staged_files.h"
 #include "project/state.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -64,34 +64,24 @@ bool syncFile(const std::string& fileName) {
     return ::close(fd) == 0 && ok;
 }
 
-// A copy of the file beside it, so that the rename that replaces it stays on
-// one file system. Returns the copy's name, or empty on failure.
-std::string makeWorkingCopy(const std::string& fileName) {
+// The file's bytes and mode into copyName, so that the copy put in its place keeps who may
+// read and write it.
+bool copyWithMode(const std::string& fileName, const std::string& copyName) {
     int source = ::open(fileName.c_str(), O_RDONLY);
     if (source < 0) {
-        return {};
+        return false;
     }
-    struct stat info {};
-    std::string copyName = fileName + ".rewrite-XXXXXX";
-    std::vector<char> pattern(copyName.begin(), copyName.end());
-    pattern.push_back('\0');
-    int copy = ::mkstemp(pattern.data());
+    int copy = ::open(copyName.c_str(), O_WRONLY | O_TRUNC);
     if (copy < 0) {
         ::close(source);
-        return {};
+        return false;
     }
-    copyName = pattern.data();
-    bool ok = copyFileContents(source, copy);
-    if (ok && ::fstat(source, &info) == 0) {
-        ok = ::fchmod(copy, info.st_mode & 07777) == 0;
-    }
+    struct stat info {};
+    bool ok = copyFileContents(source, copy) && ::fstat(source, &info) == 0 &&
+              ::fchmod(copy, info.st_mode & 07777) == 0;
     ok = ::close(copy) == 0 && ok;
     ::close(source);
-    if (!ok) {
-        std::remove(copyName.c_str());
-        return {};
-    }
-    return copyName;
+    return ok;
 }
 
 } // namespace
@@ -121,17 +111,17 @@ ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVSca
     if (::access(target.c_str(), W_OK) != 0) {
         return ProjectWriteError::scale;
     }
-    std::string copyName = makeWorkingCopy(target.string());
-    if (copyName.empty()) {
+    // A staged copy beside it, so that the rename that replaces it stays on one file system;
+    // removed again unless it is put in place.
+    StagedFiles staged;
+    const std::string copyName = staged.stage(target.string());
+    if (copyName.empty() || !copyWithMode(target.string(), copyName)) {
         return ProjectWriteError::scale;
     }
     ProjectWriteError result = writeRecords(copyName, scale, items, options);
     if (result == ProjectWriteError::none &&
-        (!syncFile(copyName) || std::rename(copyName.c_str(), target.c_str()) != 0)) {
+        (!syncFile(copyName) || !staged.putInPlace(target.string()))) {
         result = ProjectWriteError::replace;
-    }
-    if (result != ProjectWriteError::none) {
-        std::remove(copyName.c_str());
     }
     return result;
 }

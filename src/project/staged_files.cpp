@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -58,15 +57,13 @@ StagedFiles::~StagedFiles() {
 }
 
 std::string StagedFiles::stage(const std::string& target) {
-    auto earlier = std::find_if(staged_.begin(), staged_.end(),
-                                [&](const auto& entry) { return entry.first == target; });
-    if (earlier != staged_.end()) {
+    if (const auto earlier = staged_.find(target); earlier != staged_.end()) {
         std::remove(earlier->second.c_str());
         staged_.erase(earlier);
     }
     std::string name = createStagedFile(target);
     if (!name.empty())
-        staged_.emplace_back(target, name);
+        staged_[target] = name;
     return name;
 }
 
@@ -76,8 +73,7 @@ bool StagedFiles::replaceable(const std::string& target) {
 }
 
 bool StagedFiles::putInPlace(const std::string& target) {
-    auto entry = std::find_if(staged_.begin(), staged_.end(),
-                              [&](const auto& staged) { return staged.first == target; });
+    const auto entry = staged_.find(target);
     if (entry == staged_.end() || std::rename(entry->second.c_str(), target.c_str()) != 0)
         return false;
     staged_.erase(entry);

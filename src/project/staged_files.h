@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 // Files that are written beside their final names and put in place only when complete, so
 // that a failure part-way leaves every earlier file as it was. A staged file that is never put
@@ -32,7 +31,7 @@ public:
     void discard();
 
 private:
-    std::vector<std::pair<std::string, std::string>> staged_; // target, staged name
+    std::map<std::string, std::string> staged_; // target -> its staged name
 };
 
 // Writes target whole or not at all: write fills a stream whose bytes go to the staged file,

@@ -179,7 +179,7 @@ TEST_F(ScoreEnds, ResponseFileOfAnotherSize) {
     run();
 
     EXPECT_EQ(readFile(file(".abi")), table);
-    EXPECT_FALSE(std::filesystem::exists(file(".abi.part")));
+    EXPECT_TRUE(stagedBeside(file(".abi")).empty());
     EXPECT_EQ(ui.progressValues().back(), 0);
     expectProjectUnchanged();
 }
