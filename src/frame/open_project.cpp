@@ -21,7 +21,9 @@ struct StepParameters {
     bool copiesTitles = true;
     bool copiesOptionCount = true;
     bool clearsProgressOnEnd = false;
-    bool holdsProject = true; // the steps that write the project's files
+    // The steps that write the project's files hold it alone; Display, which only reads them,
+    // shares it with other readers.
+    ProjectHold::Access access = ProjectHold::Access::exclusive;
 };
 
 const StepParameters& parametersOf(OpenProjectStep step) {
@@ -35,7 +37,7 @@ const StepParameters& parametersOf(OpenProjectStep step) {
                                       .copiesOptionCount = false};
     static const StepParameters display{.dialog = &StepFrame::dispFileDialog,
                                         .analysedMessage = notAnalyzed,
-                                        .holdsProject = false};
+                                        .access = ProjectHold::Access::shared};
     static const StepParameters plotFile{.dialog = &StepFrame::dispFileDialog,
                                          .analysedMessage = notAnalyzed,
                                          .copiesOptionCount = false};
@@ -160,6 +162,20 @@ std::string openMessages::projectInUse(const std::string& projectFile) {
            " is in use by another run of Quorvane; try again when that run has finished.";
 }
 
+std::string openMessages::notALockFile(const std::string& lockFile) {
+    return "The lock file " + lockFile +
+           " is not an empty file (it is a link, a folder, a FIFO, a device or a file holding "
+           "data), so the project cannot be kept from other runs of Quorvane; remove it and try "
+           "again.";
+}
+
+std::string openMessages::lockFileRefused(const std::string& lockFile) {
+    return "The lock file " + lockFile +
+           " cannot be opened or locked by this user, so another run of Quorvane may be using "
+           "the project; try again when that run has finished, or have the file's owner remove "
+           "it.";
+}
+
 bool setUpBeforeMinimumDate(const QVScale& scale) {
     return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
 }
@@ -232,7 +248,7 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     }
 
     OpenedProject project;
-    if (parameters.holdsProject && !holdProject(project.hold, fileName))
+    if (!holdProject(project.hold, fileName, parameters.access))
         return endStep("");
     if (!hasProjectHeader(fileName))
         return endStep(notQvFile);
@@ -252,8 +268,7 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     if (!countsAgree(scale))
         return endStep(damagedCounts);
     // A moved project's work files and reports are at the path its header names.
-    if (parameters.holdsProject &&
-        !holdProject(project.hold, ProjectFiles(scale.projectPath).project))
+    if (!holdProject(project.hold, ProjectFiles(scale.projectPath).project, parameters.access))
         return endStep("");
 
     copyIntoState(scale, parameters, state);

@@ -16,7 +16,8 @@ struct OpenedProject {
     QVScale scale;
     std::vector<QVItems> items;
     std::vector<QVOptions> options;
-    // Edit, Analyze, Score and Plot file hold the project until the step ends.
+    // Held from the moment the file was chosen: alone by the steps that write the project,
+    // until the step ends; shared by Display, until it has read what it shows.
     ProjectHold hold;
 };
 
@@ -59,4 +60,8 @@ inline constexpr const char* damagedCurves =
     "The project file is damaged: a grid or curve of its analysis is not a number it can hold";
 // Another run of the program holds the project of this project file.
 std::string projectInUse(const std::string& projectFile);
+// Something other than a lock file has the name of the project's lock file.
+std::string notALockFile(const std::string& lockFile);
+// The project's lock file is there, but this run can neither open nor lock it.
+std::string lockFileRefused(const std::string& lockFile);
 } // namespace openMessages

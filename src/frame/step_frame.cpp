@@ -8,10 +8,23 @@ void StepFrame::showError(const std::string& text) {
     errorBox.show(&window());
 }
 
-bool StepFrame::holdProject(ProjectHold& hold, const std::string& projectFile) {
-    if (hold.hold(projectFile) != ProjectHold::Result::inUse)
+bool StepFrame::holdProject(ProjectHold& hold, const std::string& projectFile,
+                            ProjectHold::Access access) {
+    using Result = ProjectHold::Result;
+    switch (hold.hold(projectFile, access)) {
+    case Result::held:
+    case Result::notLocked:
         return true;
-    showError(openMessages::projectInUse(projectFile));
+    case Result::inUse:
+        showError(openMessages::projectInUse(projectFile));
+        return false;
+    case Result::notALockFile:
+        showError(openMessages::notALockFile(projectLockName(projectFile)));
+        return false;
+    case Result::cannotLock:
+        break;
+    }
+    showError(openMessages::lockFileRefused(projectLockName(projectFile)));
     return false;
 }
 

@@ -53,11 +53,13 @@ public:
     // or nothing on Cancel.
     std::optional<std::string> openResponseFile(const std::string& fileName);
 
-    // Holds the project of projectFile in hold for the step, so that no other run of the
-    // program works on it meanwhile. False, with its message shown, when another run holds
-    // it: the step then ends and changes nothing. A project that cannot be locked (its folder
-    // cannot be written) is not held, and the step goes on.
-    bool holdProject(ProjectHold& hold, const std::string& projectFile);
+    // Holds the project of projectFile in hold, so that no other run of the program writes it
+    // meanwhile (nor, for an exclusive hold, reads it). False, with its message shown, when
+    // another run holds it or its lock file is not one this run can lock: the step then ends
+    // and changes nothing. A project whose folder cannot be written, where no lock file can be
+    // made, is not held, and the step goes on.
+    bool holdProject(ProjectHold& hold, const std::string& projectFile,
+                     ProjectHold::Access access = ProjectHold::Access::exclusive);
 
     // errorBox with this text; whether the step then ends is up to the step.
     void showError(const std::string& text);

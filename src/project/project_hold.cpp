@@ -1,5 +1,8 @@
 #include "project/project_hold.h"
 
+#include "project/project_files.h"
+#include "project/staged_files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +10,78 @@
 
 #include <cerrno>
 #include <utility>
+
+namespace {
+
+// Opened without following a link or waiting for a FIFO's other end: a lock file is a plain
+// file of the project's folder and nothing else.
+constexpr int lockOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// A lock file holds no data; any other file at its name is the user's.
+bool isLockFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The files that a run holding projectFile alone may have been staging.
+std::vector<std::string> stagedTargetsOf(const std::string& projectFile) {
+    constexpr std::string_view extension = ".qv";
+    if (!projectFile.ends_with(extension))
+        return {projectFile};
+    const ProjectFiles files(projectFile.substr(0, projectFile.size() - extension.size()));
+    return {files.project,     files.responses,          files.labels,
+            files.itemReport,  files.expectedScoreTable, files.results,
+            files.traitScores, files.plotCommands,       files.difTable};
+}
+
+// The open lock file at name, made when there is none; -1 with result set when there is none
+// to lock.
+int openLockFile(const std::string& name, bool& created, ProjectHold::Result& result) {
+    using Result = ProjectHold::Result;
+    created = false;
+    for (;;) {
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | lockOpenFlags, 0666);
+        if (fd >= 0) {
+            // Every user who may write the project must be able to lock it, whatever the
+            // umask of the run that made the file.
+            ::fchmod(fd, 0666);
+            created = true;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            result = Result::notLocked;
+            return -1;
+        }
+        // Looked at before it is opened, so that a device or FIFO is never opened at all.
+        struct stat seen {};
+        if (::lstat(name.c_str(), &seen) != 0) {
+            if (errno == ENOENT)
+                continue; // its holder removed it meanwhile
+            result = Result::cannotLock;
+            return -1;
+        }
+        if (!isLockFile(seen)) {
+            result = Result::notALockFile;
+            return -1;
+        }
+        fd = ::open(name.c_str(), O_RDWR | lockOpenFlags);
+        // A lock file this user may only read can still be locked where the system allows.
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(name.c_str(), O_RDONLY | lockOpenFlags);
+        if (fd >= 0)
+            return fd;
+        if (errno == ENOENT)
+            continue;
+        result = errno == ELOOP || errno == EISDIR || errno == ENXIO ? Result::notALockFile
+                                                                     : Result::cannotLock;
+        return -1;
+    }
+}
+
+} // namespace
 
 std::string projectLockName(const std::string& projectFile) {
     return projectFile + ".lock";
@@ -29,9 +104,9 @@ ProjectHold& ProjectHold::operator=(ProjectHold&& other) noexcept {
     return *this;
 }
 
-bool ProjectHold::holdsFile(const std::string& name) const {
+bool ProjectHold::holdsLockFile(const std::string& name) const {
     struct stat info {};
-    if (::stat(name.c_str(), &info) != 0)
+    if (::lstat(name.c_str(), &info) != 0)
         return false;
     for (const Lock& lock : locks_)
         if (lock.device == info.st_dev && lock.inode == info.st_ino)
@@ -39,28 +114,43 @@ bool ProjectHold::holdsFile(const std::string& name) const {
     return false;
 }
 
-ProjectHold::Result ProjectHold::hold(const std::string& projectFile) {
+bool ProjectHold::has(const std::string& projectFile) const {
+    return holdsLockFile(projectLockName(projectFile));
+}
+
+ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access access) {
     const std::string name = projectLockName(projectFile);
     // This hold may have the lock file already, under another name of it: a second lock of
     // this run on it would be refused.
-    if (holdsFile(name))
+    if (holdsLockFile(name))
         return Result::held;
     for (;;) {
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        bool created = false;
+        Result refused = Result::notLocked;
+        const int fd = openLockFile(name, created, refused);
         if (fd < 0)
-            return Result::notLocked;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool taken = errno == EWOULDBLOCK;
+            return refused;
+        struct stat locked {};
+        if (::fstat(fd, &locked) != 0 || !isLockFile(locked)) {
             ::close(fd);
-            return taken ? Result::inUse : Result::notLocked;
+            return Result::notALockFile;
+        }
+        const int operation = access == Access::shared ? LOCK_SH : LOCK_EX;
+        if (::flock(fd, operation | LOCK_NB) != 0) {
+            const bool taken = errno == EWOULDBLOCK;
+            // A file no run can lock is of no use to the next one either.
+            if (created && !taken)
+                ::unlink(name.c_str());
+            ::close(fd);
+            return taken ? Result::inUse : Result::cannotLock;
         }
         // The run that held it before may have removed the file between the open and the lock;
         // then the lock is on a file no other run finds, and the name is locked afresh.
-        struct stat locked {};
         struct stat named {};
-        if (::fstat(fd, &locked) == 0 && ::stat(name.c_str(), &named) == 0 &&
-            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
-            locks_.push_back({name, fd, locked.st_dev, locked.st_ino});
+        if (::lstat(name.c_str(), &named) == 0 && sameFile(locked, named)) {
+            locks_.push_back({name, fd, locked.st_dev, locked.st_ino, access});
+            if (access == Access::exclusive)
+                removeAbandonedStagedFiles(stagedTargetsOf(projectFile));
             return Result::held;
         }
         ::close(fd);
@@ -68,10 +158,18 @@ ProjectHold::Result ProjectHold::hold(const std::string& projectFile) {
 }
 
 void ProjectHold::release() {
-    // Removed while still locked: a run that locks the file after this finds its name gone and
-    // locks the name afresh, so two runs never both hold it.
     for (auto lock = locks_.rbegin(); lock != locks_.rend(); ++lock) {
-        ::unlink(lock->name.c_str());
+        // Only a run that has the file alone removes it, and removes it while still locked: a
+        // run that locks the file after this finds its name gone and locks the name afresh, so
+        // two runs never both hold it. A reader that cannot have it alone leaves the file to
+        // the holders still reading.
+        const bool alone =
+            lock->access == Access::exclusive || ::flock(lock->fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat locked {};
+        struct stat named {};
+        if (alone && ::fstat(lock->fd, &locked) == 0 && isLockFile(locked) &&
+            ::lstat(lock->name.c_str(), &named) == 0 && sameFile(locked, named))
+            ::unlink(lock->name.c_str());
         ::close(lock->fd);
     }
     locks_.clear();

@@ -7,14 +7,22 @@
 
 // Holds projects for the length of a step, so that no other run of the program works on them
 // meanwhile. A project is held by a lock of the kernel's on a lock file beside its project file:
-// a run that dies lets go of it with its other files, and the lock file goes when the hold
-// ends.
+// a run that dies lets go of it with its other files, and the lock file goes when the last hold
+// on it ends. A run that writes a project holds it alone; runs that only read it may hold it
+// together, and keep writers out while they read.
 class ProjectHold {
 public:
+    enum class Access {
+        exclusive, // the step writes the project's files
+        shared,    // the step only reads them
+    };
+
     enum class Result {
-        held,      // this hold has the project, now or from before
-        inUse,     // another run holds it
-        notLocked, // no lock file can be made beside it; the step's own writes will tell
+        held,         // this hold has the project, now or from before
+        inUse,        // another run holds it
+        notLocked,    // no lock file can be made beside it; the step's own writes will tell
+        notALockFile, // something other than an empty file has the lock file's name
+        cannotLock,   // the lock file is there but this run can neither open nor lock it
     };
 
     ProjectHold() = default;
@@ -24,8 +32,13 @@ public:
     ProjectHold(const ProjectHold&) = delete;
     ProjectHold& operator=(const ProjectHold&) = delete;
 
-    // Holds the project whose project file is projectFile as well.
-    Result hold(const std::string& projectFile);
+    // Holds the project whose project file is projectFile as well. A project this hold already
+    // has stays held as it was. An exclusive hold also removes the staged files that killed
+    // runs left beside the project's files.
+    Result hold(const std::string& projectFile, Access access = Access::exclusive);
+
+    // Whether this hold has the project of projectFile.
+    bool has(const std::string& projectFile) const;
 
     // Lets go of every project held.
     void release();
@@ -36,8 +49,9 @@ private:
         int fd = -1;
         dev_t device = 0;
         ino_t inode = 0;
+        Access access = Access::exclusive;
     };
-    bool holdsFile(const std::string& name) const;
+    bool holdsLockFile(const std::string& name) const;
 
     std::vector<Lock> locks_;
 };

@@ -4,25 +4,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 namespace {
+
+// A staged file is named after its target, then this mark and characters of the letters.
+constexpr std::string_view stagedMark = ".part-";
+constexpr std::string_view stagedLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t stagedLetterCount = 6;
 
 // Creates a file of its own beside target, as a plain create would (the user's umask gives
 // its mode); its name, or empty when none can be made.
 std::string createStagedFile(const std::string& target) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::uniform_int_distribution<std::size_t> pick(0, stagedLetters.size() - 1);
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string name = target + ".part-";
-        for (int k = 0; k < 6; ++k)
-            name += letters[pick(random)];
+        std::string name = target + std::string(stagedMark);
+        for (std::size_t k = 0; k < stagedLetterCount; ++k)
+            name += stagedLetters[pick(random)];
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -32,6 +41,19 @@ std::string createStagedFile(const std::string& target) {
             break;
     }
     return {};
+}
+
+// The name of the target whose staged file fileName would be, or empty.
+std::string_view stagedTargetName(std::string_view fileName) {
+    const std::size_t suffix = stagedMark.size() + stagedLetterCount;
+    if (fileName.size() <= suffix)
+        return {};
+    const std::string_view letters = fileName.substr(fileName.size() - stagedLetterCount);
+    if (fileName.substr(fileName.size() - suffix, stagedMark.size()) != stagedMark ||
+        !std::all_of(letters.begin(), letters.end(),
+                     [](char c) { return stagedLetters.find(c) != std::string_view::npos; }))
+        return {};
+    return fileName.substr(0, fileName.size() - suffix);
 }
 
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
@@ -84,6 +106,29 @@ void StagedFiles::discard() {
     for (const auto& [target, name] : staged_)
         std::remove(name.c_str());
     staged_.clear();
+}
+
+void removeAbandonedStagedFiles(const std::vector<std::string>& targets) {
+    namespace fs = std::filesystem;
+    std::map<fs::path, std::set<std::string>> targetsByFolder;
+    for (const std::string& target : targets) {
+        const fs::path path(target);
+        targetsByFolder[path.parent_path()].insert(path.filename().string());
+    }
+    for (const auto& [folder, names] : targetsByFolder) {
+        std::error_code error;
+        const fs::path listed = folder.empty() ? fs::path(".") : folder;
+        for (fs::directory_iterator entry(listed, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string fileName = entry->path().filename().string();
+            if (!names.contains(std::string(stagedTargetName(fileName))))
+                continue;
+            // Only a file: a link or folder of that name is not one a run made.
+            struct stat info {};
+            if (::lstat(entry->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                ::unlink(entry->path().c_str());
+        }
+    }
 }
 
 bool writeWholeFile(const std::string& target, const std::function<bool(std::ostream&)>& write) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Files that are written beside their final names and put in place only when complete, so
 // that a failure part-way leaves every earlier file as it was. A staged file that is never put
@@ -33,6 +34,11 @@ public:
 private:
     std::map<std::string, std::string> staged_; // target -> its staged name
 };
+
+// Removes the staged files of these targets that runs which ended before putting them in place
+// left behind. Only for a run that no other run can be staging these targets beside: one that
+// holds their project alone.
+void removeAbandonedStagedFiles(const std::vector<std::string>& targets);
 
 // Writes target whole or not at all: write fills a stream whose bytes go to the staged file,
 // which is synced and put in place only when everything was written. False, with an earlier

@@ -1,11 +1,13 @@
+#include "support/lock_name_takers.h"
 #include "support/main_form_fixture.h"
 
 #include "project/project_file.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,11 +55,6 @@ bool readsRecordsTested(Step step) {
 bool checksAnalysed(Step step) {
     return !readsRecordsTested(step);
 }
-// The steps that write the project's files hold it; Display only reads it.
-bool holdsProject(Step step) {
-    return step != Step::display;
-}
-
 // A small project: item 0 with three options, item 1 with two.
 struct Fixture {
     QVScale scale;
@@ -509,9 +506,10 @@ TEST_F(OpenProject, ProjectThatCannotBeWrittenOpensForEveryStep) {
 }
 
 // Another run holds the project, under the file chosen or, for a moved project, at the path
-// its header names: a step that writes the project ends at once with the in-use message and
-// changes nothing; Display, which writes nothing, opens it.
-TEST_F(OpenProject, AProjectAnotherRunHoldsEndsTheStepsThatWriteIt) {
+// its header names. A run that writes it holds it alone: every step ends at once with the
+// in-use message and changes nothing. A run that only reads it shares it with Display, and
+// keeps out only the steps that write.
+TEST_F(OpenProject, AProjectAnotherRunHoldsEndsTheStepsThatCannotShareIt) {
     const std::string moved = dir.file("moved.qv");
     Fixture(project).write(qvFile);
     Fixture(project).write(moved);
@@ -525,32 +523,40 @@ TEST_F(OpenProject, AProjectAnotherRunHoldsEndsTheStepsThatWriteIt) {
         {"moved, held under the file chosen", moved, moved},
         {"moved, held at the path its header names", moved, qvFile},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProjectHold otherRun;
-        ASSERT_EQ(otherRun.hold(c.held), ProjectHold::Result::held);
-        for (Step step : allSteps) {
-            programState().projectPath = "/elsewhere/p";
-            if (!holdsProject(step)) {
-                expectOpens(step, c.chosen);
-                continue;
+    for (const ProjectHold::Access access :
+         {ProjectHold::Access::exclusive, ProjectHold::Access::shared}) {
+        const bool otherReads = access == ProjectHold::Access::shared;
+        SCOPED_TRACE(otherReads ? "the other run reads" : "the other run writes");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProjectHold otherRun;
+            ASSERT_EQ(otherRun.hold(c.held, access), ProjectHold::Result::held);
+            for (Step step : allSteps) {
+                programState().projectPath = "/elsewhere/p";
+                if (otherReads && step == Step::display) {
+                    expectOpens(step, c.chosen);
+                    continue;
+                }
+                main->setProgress(40);
+                expectEndsWith(step, c.chosen,
+                               "The project " + c.held +
+                                   " is in use by another run of Quorvane; try again when that "
+                                   "run has finished.");
+                EXPECT_EQ(programState().projectPath, "/elsewhere/p");
+                EXPECT_EQ(main->progress(), step == Step::analyze ? 0 : 40)
+                    << "Analyze clears the progress bar when it ends";
             }
-            main->setProgress(40);
-            expectEndsWith(step, c.chosen,
-                           "The project " + c.held +
-                               " is in use by another run of Quorvane; try again when that run "
-                               "has finished.");
-            EXPECT_EQ(programState().projectPath, "/elsewhere/p");
-            EXPECT_EQ(main->progress(), step == Step::analyze ? 0 : 40)
-                << "Analyze clears the progress bar when it ends";
         }
     }
     EXPECT_EQ(readBytes(qvFile), readBytes(moved));
 }
 
 // The project opened, and for a moved one the path its header names, stay held while the step
-// has the project, and no lock file stays once it is done.
+// has the project: alone by the steps that write it, shared by Display. No lock file stays
+// once it is done.
 TEST_F(OpenProject, TheStepHoldsTheProjectWhileItHasIt) {
+    using Access = ProjectHold::Access;
+    using Result = ProjectHold::Result;
     const std::string moved = dir.file("moved.qv");
     Fixture(project).write(moved);
     for (Step step : allSteps) {
@@ -558,17 +564,41 @@ TEST_F(OpenProject, TheStepHoldsTheProjectWhileItHasIt) {
         ui.expectFileDialog(dialogTitle(step)).choose(moved);
         std::optional<OpenedProject> opened = open(step);
         ASSERT_TRUE(opened.has_value());
-        const ProjectHold::Result whileOpen =
-            holdsProject(step) ? ProjectHold::Result::inUse : ProjectHold::Result::held;
-        EXPECT_EQ(ProjectHold().hold(moved), whileOpen);
-        EXPECT_EQ(ProjectHold().hold(qvFile), whileOpen);
+        const Result readerMeets = step == Step::display ? Result::held : Result::inUse;
+        for (const std::string& held : {moved, qvFile}) {
+            EXPECT_EQ(ProjectHold().hold(held), Result::inUse);
+            EXPECT_EQ(ProjectHold().hold(held, Access::shared), readerMeets);
+        }
         opened.reset();
-        EXPECT_EQ(ProjectHold().hold(moved), ProjectHold::Result::held);
+        EXPECT_EQ(ProjectHold().hold(moved), Result::held);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root),
                                 std::filesystem::directory_iterator()),
                   1)
             << "the project file alone is left";
     }
+}
+
+// The lock file's name is taken by something that is not an empty file: every step ends at
+// once with a message that names it, at once even for a FIFO, and nothing is created, written
+// or removed, here or where a link points.
+TEST_F(OpenProject, ALockFileNameTakenByAnythingElseEndsEveryStep) {
+    Fixture(project).write(qvFile);
+    const std::string lock = projectLockName(qvFile);
+    const LockNameTakers elsewhere;
+    // A step that waits on the FIFO fails the test instead of hanging it.
+    ::alarm(60);
+    for (const LockNameTakers::Taker& taker : elsewhere.takers()) {
+        SCOPED_TRACE(taker.name);
+        taker.make(lock);
+        const auto here = folderContents(dir.root);
+        for (Step step : allSteps) {
+            expectEndsWith(step, qvFile, openMessages::notALockFile(lock));
+            EXPECT_EQ(folderContents(dir.root), here);
+            EXPECT_TRUE(elsewhere.unchanged());
+        }
+        std::filesystem::remove_all(lock);
+    }
+    ::alarm(0);
 }
 
 // Where no lock file can be made, the step goes on unheld and fails at its own writes.

@@ -1,18 +1,64 @@
 #include "project/project_hold.h"
 
+#include "support/lock_name_takers.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
+namespace fs = std::filesystem;
+using Access = ProjectHold::Access;
 using Result = ProjectHold::Result;
+
+// Runs work in a child process and returns the byte it reports, or nothing when it reports none
+// within the time: a child that hangs is killed.
+std::optional<char> inChild(const std::function<char()>& work,
+                            std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    int report[2];
+    if (::pipe(report) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        const char answer = work();
+        const bool sent = ::write(report[1], &answer, 1) == 1;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::optional<char> answer;
+    pollfd ready{report[0], POLLIN, 0};
+    char byte = 0;
+    if (child > 0 && ::poll(&ready, 1, static_cast<int>(within.count())) == 1 &&
+        ::read(report[0], &byte, 1) == 1)
+        answer = byte;
+    ::close(report[0]);
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return answer;
+}
+
+char code(Result result) {
+    return static_cast<char>('0' + static_cast<int>(result));
+}
 
 TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
     const TestFolder folder;
@@ -20,21 +66,45 @@ TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
     {
         ProjectHold first;
         ASSERT_EQ(first.hold(project), Result::held);
-        EXPECT_TRUE(std::filesystem::exists(projectLockName(project)));
+        EXPECT_TRUE(fs::exists(projectLockName(project)));
         // A hold has its project whatever name it is given again under.
         EXPECT_EQ(first.hold(folder.root + "/./exam.qv"), Result::held);
+        EXPECT_TRUE(first.has(folder.root + "/./exam.qv"));
 
         ProjectHold second;
         EXPECT_EQ(second.hold(project), Result::inUse);
+        EXPECT_EQ(second.hold(project, Access::shared), Result::inUse);
         EXPECT_EQ(second.hold(folder.file("other.qv")), Result::held);
+        EXPECT_FALSE(second.has(project));
 
         ProjectHold moved(std::move(first));
         EXPECT_EQ(ProjectHold().hold(project), Result::inUse);
         moved.release();
-        EXPECT_FALSE(std::filesystem::exists(projectLockName(project)));
+        EXPECT_FALSE(fs::exists(projectLockName(project)));
         EXPECT_EQ(second.hold(project), Result::held);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder.root)) << "no lock file stays";
+    EXPECT_TRUE(fs::is_empty(folder.root)) << "no lock file stays";
+}
+
+// Readers hold a project together and keep writers out until the last of them is done; only
+// that one removes the lock file.
+TEST(ProjectHold, ReadersShareAProjectAndKeepWritersOut) {
+    const TestFolder folder;
+    const std::string project = folder.file("exam.qv");
+    ProjectHold first;
+    ASSERT_EQ(first.hold(project, Access::shared), Result::held);
+    {
+        ProjectHold second;
+        EXPECT_EQ(second.hold(project, Access::shared), Result::held);
+        EXPECT_EQ(ProjectHold().hold(project), Result::inUse);
+        first.release();
+        EXPECT_TRUE(fs::exists(projectLockName(project)));
+        EXPECT_EQ(ProjectHold().hold(project), Result::inUse) << "one reader is still reading";
+    }
+    EXPECT_FALSE(fs::exists(projectLockName(project)));
+    ProjectHold writer;
+    EXPECT_EQ(writer.hold(project), Result::held);
+    EXPECT_EQ(ProjectHold().hold(project, Access::shared), Result::inUse);
 }
 
 // A run killed while it holds the project leaves its lock file, but not its lock.
@@ -64,27 +134,211 @@ TEST(ProjectHold, AKilledHolderLetsGo) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(std::filesystem::exists(projectLockName(project)));
+    EXPECT_TRUE(fs::exists(projectLockName(project)));
     {
         ProjectHold after;
         EXPECT_EQ(after.hold(project), Result::held);
         EXPECT_EQ(ProjectHold().hold(project), Result::inUse);
     }
-    EXPECT_FALSE(std::filesystem::exists(projectLockName(project)));
+    EXPECT_FALSE(fs::exists(projectLockName(project)));
 }
 
 // Where no lock file can be made, nothing is held and nothing is refused: the step's own
-// writes fail there with their messages.
+// writes fail there with their messages, and a reader reads.
 TEST(ProjectHold, AFolderThatCannotBeWrittenHoldsNothing) {
     const TestFolder folder;
     EXPECT_EQ(ProjectHold().hold(folder.file("missing/exam.qv")), Result::notLocked);
-    std::filesystem::create_directory(folder.file("shut"));
+    fs::create_directory(folder.file("shut"));
     const UnwritableFile shut(folder.file("shut"));
     if (!shut.made())
         GTEST_SKIP() << "no folder can be made unwritable here";
-    ProjectHold first;
-    EXPECT_EQ(first.hold(folder.file("shut/exam.qv")), Result::notLocked);
-    EXPECT_EQ(ProjectHold().hold(folder.file("shut/exam.qv")), Result::notLocked);
+    for (const Access access : {Access::exclusive, Access::shared}) {
+        ProjectHold first;
+        EXPECT_EQ(first.hold(folder.file("shut/exam.qv"), access), Result::notLocked);
+        EXPECT_EQ(ProjectHold().hold(folder.file("shut/exam.qv"), access), Result::notLocked);
+    }
+}
+
+// Anything but an empty file at the lock file's name is the user's: it is not opened for
+// writing, followed, waited on or removed, and nothing is made where a link points.
+TEST(ProjectHold, ALockFileNameTakenByAnythingElseIsNotALockFile) {
+    const TestFolder folder;
+    const std::string project = folder.file("exam.qv");
+    const std::string lock = projectLockName(project);
+    const LockNameTakers elsewhere;
+    for (const LockNameTakers::Taker& taker : elsewhere.takers()) {
+        SCOPED_TRACE(taker.name);
+        taker.make(lock);
+        const auto here = folderContents(folder.root);
+        for (const Access access : {Access::exclusive, Access::shared}) {
+            const std::optional<char> result = inChild([&] {
+                ProjectHold hold;
+                return code(hold.hold(project, access));
+            });
+            EXPECT_EQ(result, code(Result::notALockFile)) << "no answer: the hold waited";
+        }
+        EXPECT_EQ(folderContents(folder.root), here);
+        EXPECT_TRUE(elsewhere.unchanged());
+        fs::remove_all(lock);
+    }
+}
+
+// Runs as the user nobody, for the lifetime of a child process.
+bool becomeNobody() {
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
+           ::setuid(nobody->pw_uid) == 0;
+}
+
+// Every user who can write the project can lock it, whatever umask the run that made the lock
+// file had; a lock file that another user's run made without that, and this user cannot open,
+// keeps this run out instead of letting it go on unheld.
+TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    const TestFolder folder;
+    fs::permissions(folder.root, fs::perms::all);
+    const std::string project = folder.file("exam.qv");
+    const std::string lock = projectLockName(project);
+    const auto asNobody = [&](Access access) {
+        return inChild([&] {
+            if (!becomeNobody())
+                return 'x';
+            ProjectHold hold;
+            return code(hold.hold(project, access));
+        });
+    };
+    {
+        const mode_t saved = ::umask(077);
+        ProjectHold rootRun;
+        ASSERT_EQ(rootRun.hold(project), Result::held);
+        ::umask(saved);
+        EXPECT_EQ(fs::status(lock).permissions(), fs::perms(0666));
+        EXPECT_EQ(asNobody(Access::exclusive), code(Result::inUse));
+        EXPECT_EQ(asNobody(Access::shared), code(Result::inUse));
+    }
+    // A lock file of mode 0600, as earlier runs made it, held by root.
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchmod(fd, 0600), 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto before = folderContents(folder.root);
+    EXPECT_EQ(asNobody(Access::exclusive), code(Result::cannotLock));
+    EXPECT_EQ(asNobody(Access::shared), code(Result::cannotLock));
+    EXPECT_EQ(folderContents(folder.root), before);
+    ::close(fd);
+}
+
+// Many runs taking and letting go of one project's hold at once, writers and readers: a writer
+// never holds it with anyone else, a reader only with readers. Each marks itself in the folder
+// with a file made only while it holds.
+TEST(ProjectHold, ManyRunsAtOnceNeverHoldAProjectTogether) {
+    const TestFolder folder;
+    const std::string project = folder.file("exam.qv");
+    const std::string writerMark = folder.file("writer");
+    constexpr int runs = 8;
+    constexpr int tries = 20000;
+    const auto readerMark = [&](int run) { return folder.file("reader" + std::to_string(run)); };
+    const auto readersMarked = [&] {
+        for (int run = 0; run < runs; ++run)
+            if (::access(readerMark(run).c_str(), F_OK) == 0)
+                return true;
+        return false;
+    };
+    std::vector<pid_t> children;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    for (int run = 0; run < runs; ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child != 0) {
+            children.push_back(child);
+            continue;
+        }
+        ::close(report[0]);
+        const bool writes = run % 2 == 0;
+        int together = 0;
+        int held = 0;
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            ProjectHold hold;
+            if (hold.hold(project, writes ? Access::exclusive : Access::shared) != Result::held)
+                continue;
+            ++held;
+            if (writes) {
+                const int mark = ::open(writerMark.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+                if (mark < 0 || readersMarked())
+                    ++together;
+                if (mark >= 0) {
+                    ::close(mark);
+                    ::unlink(writerMark.c_str());
+                }
+            } else {
+                const int mark = ::open(readerMark(run).c_str(), O_CREAT | O_WRONLY, 0644);
+                if (::access(writerMark.c_str(), F_OK) == 0)
+                    ++together;
+                ::close(mark);
+                ::unlink(readerMark(run).c_str());
+            }
+        }
+        const int counts[2] = {together, held};
+        const bool sent = ::write(report[1], counts, sizeof counts) == sizeof counts;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    int together = 0;
+    int held = 0;
+    for (int run = 0; run < runs; ++run) {
+        int counts[2] = {0, 0};
+        ASSERT_EQ(::read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+        together += counts[0];
+        held += counts[1];
+    }
+    ::close(report[0]);
+    for (const pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(together, 0) << "holds taken together, of " << held;
+    EXPECT_GT(held, runs * tries / 10) << "the runs hardly ever got the project";
+    EXPECT_FALSE(fs::exists(projectLockName(project)));
+}
+
+// A writer that has the project alone removes what killed runs staged for its files, and
+// nothing else: not another project's, not other names, not a link.
+TEST(ProjectHold, AWriterRemovesTheStagedFilesKilledRunsLeft) {
+    const TestFolder folder;
+    const std::string project = folder.file("exam.qv");
+    const std::vector<std::string> stale{
+        "exam.qv.part-a1B2c3",  "exam.exo.part-ZZZZZZ", "exam.lab.part-000000",
+        "exam.itm.part-qwerty", "exam.out.part-abcdef", "exam.prb.part-ABCDEF",
+        "exam.abi.part-x9y8z7", "exam.qvw.part-Plot01", "exam.cmp.part-cmp123"};
+    const std::vector<std::string> kept{"exam.qv",
+                                        "exam.exo",
+                                        "other.qv.part-a1B2c3",
+                                        "exam.txt.part-a1B2c3",
+                                        "exam.qv.part-a1",
+                                        "exam.qv.part-a1B2c3d",
+                                        "exam.qv.part-a1-2c3",
+                                        "xexam.qv.part-a1B2c3",
+                                        "exam.qv.part-notes!"};
+    for (const std::string& name : stale)
+        writeFile(folder.file(name), "staged");
+    for (const std::string& name : kept)
+        writeFile(folder.file(name), "kept");
+    fs::create_symlink(folder.file("exam.exo"), folder.file("exam.exo.part-link00"));
+    fs::create_directory(folder.file("exam.lab.part-folder"));
+    {
+        ProjectHold reader;
+        ASSERT_EQ(reader.hold(project, Access::shared), Result::held);
+        for (const std::string& name : stale)
+            EXPECT_TRUE(fs::exists(folder.file(name))) << name << ": a reader removes nothing";
+    }
+    ProjectHold writer;
+    ASSERT_EQ(writer.hold(project), Result::held);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(folder.file(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(folder.file(name))) << name;
+    EXPECT_TRUE(fs::is_symlink(folder.file("exam.exo.part-link00")));
+    EXPECT_TRUE(fs::is_directory(folder.file("exam.lab.part-folder")));
 }
 
 } // namespace

@@ -67,12 +67,17 @@ inline std::vector<std::string> readLines(const std::string& fileName) {
     return lines;
 }
 
-// Every file and folder under a folder with a file's bytes (empty for a folder), to see that
-// a run wrote, added and removed nothing.
+// Every file and folder under a folder with a file's bytes (a link's target after "-> ", empty
+// for anything else), to see that a run wrote, added and removed nothing.
 inline std::map<std::string, std::string> folderContents(const std::string& folder) {
     std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        contents[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string& seen = contents[entry.path().string()];
+        if (entry.is_symlink())
+            seen = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            seen = readFile(entry.path());
+    }
     return contents;
 }
 

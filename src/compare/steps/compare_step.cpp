@@ -44,14 +44,15 @@ std::string labelOfPath(const std::string& projectPath) {
     return std::string(groupLabelLength - name.size(), ' ') + name;
 }
 
-// Opens the project of one group and reads its header record: the reference group first, whose
-// counts every focal group must share. False, with its message shown, when the project cannot
-// be compared; nothing is shown when the user cancels the file dialog.
+// Opens the project of one group and reads its records: the reference group first, whose counts
+// every focal group must share. False, with its message shown, when the project cannot be
+// compared; nothing is shown when the user cancels the file dialog. A message about the item
+// and option records is kept in recordsMessage, for the step to show once every group is open.
 class GroupOpener {
 public:
     explicit GroupOpener(StepFrame& frame) : frame_(frame) {}
 
-    bool open(int32_t group, ComparedGroup& opened, int32_t& itemsPosition) {
+    bool open(int32_t group, ComparedGroup& opened, std::string& recordsMessage) {
         ProgramState& state = programState();
         qvp::FileDialog& dialog = frame_.compareFileDialog;
         dialog.filters = {{"Quorvane98 .qv files (*.qv)", "*.qv"}};
@@ -62,8 +63,13 @@ public:
             return false;
         }
         const std::string fileName = dialog.chosenName();
-        // The reference project, beside which the table is written, is held for the step.
-        if (group == 0 && !frame_.holdProject(hold_, fileName)) {
+        // The reference project, beside which the table is written, is held alone for the
+        // step. A focal group is only read, all at once here, and held just as long, so that its
+        // records come from one run however long the user takes over the other files.
+        ProjectHold reading;
+        if (group == 0 ? !frame_.holdProject(hold_, fileName)
+                       : !hold_.has(fileName) &&
+                             !frame_.holdProject(reading, fileName, ProjectHold::Access::shared)) {
             return false;
         }
         if (!hasProjectHeader(fileName)) {
@@ -72,8 +78,7 @@ public:
                                            " is not a .qv file");
         }
         QVScale& scale = opened.scale;
-        itemsPosition = state.fileHeaderLength + 1;
-        fileName_ = fileName;
+        int32_t itemsPosition = state.fileHeaderLength + 1;
         if (const std::string message = readHeaderRecord(fileName, itemsPosition, scale);
             !message.empty()) {
             return refuse(aboutGroup(group, message));
@@ -108,19 +113,16 @@ public:
             state.projectPath = scale.projectPath;
             state.title1 = scale.title1;
             state.title2 = scale.title2;
-            return true;
-        }
-        if (scale.numItems != state.numItems) {
+        } else if (scale.numItems != state.numItems) {
             return refuse("Number of items incompatible for focal group " + groupNumber(group));
-        }
-        if (scale.numEvalPoints != state.numEvalPoints) {
+        } else if (scale.numEvalPoints != state.numEvalPoints) {
             return refuse("Number of evaluation points incompatible for focal group " +
                           groupNumber(group));
         }
+        recordsMessage =
+            readProjectRecords(fileName, itemsPosition, scale, opened.items, opened.options);
         return true;
     }
-
-    const std::string& fileName() const { return fileName_; }
 
 private:
     bool refuse(const std::string& message) {
@@ -134,20 +136,16 @@ private:
     }
 
     StepFrame& frame_;
-    std::string fileName_;
     ProjectHold hold_;
 };
 
-// Reads the item and option records of a group whose header record ends at itemsPosition.
-// False, with the messages shown, when the records are damaged or, for a focal group, its items
-// differ in type from the reference items.
-bool readGroupRecords(StepFrame& frame, int32_t group, const std::string& fileName,
-                      int32_t itemsPosition, const std::vector<QVItems>& referenceItems,
-                      ComparedGroup& opened) {
-    if (const std::string message =
-            readProjectRecords(fileName, itemsPosition, opened.scale, opened.items, opened.options);
-        !message.empty()) {
-        frame.showError(aboutGroup(group, message));
+// Checks the item and option records of a group as they were read. False, with the messages
+// shown, when the records are damaged or, for a focal group, its items differ in type from the
+// reference items.
+bool checkGroupRecords(StepFrame& frame, int32_t group, const std::string& recordsMessage,
+                       const std::vector<QVItems>& referenceItems, ComparedGroup& opened) {
+    if (!recordsMessage.empty()) {
+        frame.showError(aboutGroup(group, recordsMessage));
         return false;
     }
     if (group > 0) {
@@ -394,20 +392,18 @@ void runCompareStep(StepFrame& frame) {
 
     Comparison comparison;
     comparison.groups.resize(static_cast<std::size_t>(numGroups));
-    std::vector<std::string> fileNames(comparison.groups.size());
-    std::vector<int32_t> itemPositions(comparison.groups.size());
+    std::vector<std::string> recordsMessages(comparison.groups.size());
     GroupOpener opener(frame);
     for (int32_t g = 0; g < numGroups; ++g) {
         const auto k = static_cast<std::size_t>(g);
-        if (!opener.open(g, comparison.groups[k], itemPositions[k])) {
+        if (!opener.open(g, comparison.groups[k], recordsMessages[k])) {
             return;
         }
-        fileNames[k] = opener.fileName();
     }
     for (int32_t g = 0; g < numGroups; ++g) {
         const auto k = static_cast<std::size_t>(g);
-        if (!readGroupRecords(frame, g, fileNames[k], itemPositions[k],
-                              comparison.groups.front().items, comparison.groups[k])) {
+        if (!checkGroupRecords(frame, g, recordsMessages[k], comparison.groups.front().items,
+                               comparison.groups[k])) {
             return;
         }
     }

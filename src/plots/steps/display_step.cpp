@@ -41,6 +41,9 @@ public:
           project_(std::move(project)), records_{project_.scale, project_.items, project_.options},
           responses_(responseFile, std::ios::binary), screenLayout_(programState().screenPageSpec),
           window_(frame) {
+        // Everything shown now comes from the records read and the response file kept open:
+        // another run may write the project while the user looks at the plots.
+        project_.hold.release();
         changeDisplayVariable(1);
     }
 

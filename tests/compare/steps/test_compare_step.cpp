@@ -232,44 +232,61 @@ TEST_F(CompareStep, AProjectSetUpTooEarlyClearsTheProgressBar) {
 }
 
 // Another run holds the reference project, beside which the table goes, under the file chosen
-// or at the path its header names: the step ends with the in-use message and writes nothing. A
-// focal group is only read, and another run may hold it.
-TEST_F(CompareStep, AReferenceAnotherRunHoldsEndsTheStep) {
+// or at the path its header names: the step ends with the in-use message and writes nothing,
+// whether that run writes or only reads it. A focal group is only read: a run that writes it
+// keeps the step out, one that reads it too does not, nor does the step's own reference.
+TEST_F(CompareStep, AGroupAnotherRunHoldsEndsTheStepUnlessBothOnlyReadIt) {
+    using Access = ProjectHold::Access;
     const std::vector<std::string> groups = analysedGroups(2);
     const std::string reference = groups[0] + ".qv";
+    const std::string focal = groups[1] + ".qv";
     const std::string moved = dir.file("moved.qv");
     fs::copy_file(reference, moved);
     struct Case {
         const char* name;
-        std::string chosen;
+        std::vector<std::string> chosen;
         std::string held;
+        Access access;
     };
     const Case cases[] = {
-        {"held under the file chosen", reference, reference},
-        {"moved, held at the path its header names", moved, reference},
+        {"reference written elsewhere", {reference}, reference, Access::exclusive},
+        {"reference read elsewhere", {reference}, reference, Access::shared},
+        {"moved reference, written elsewhere at the path its header names",
+         {moved},
+         reference,
+         Access::exclusive},
+        {"focal group written elsewhere", {reference, focal}, focal, Access::exclusive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectHold otherRun;
-        ASSERT_EQ(otherRun.hold(c.held), ProjectHold::Result::held);
+        ASSERT_EQ(otherRun.hold(c.held, c.access), ProjectHold::Result::held);
         const auto before = folderContents(dir.root);
         ui.clickMenu(mainMenu::compareItem);
         ui.expectForm("NumCompFiles").click("cb_OK");
-        ui.expectFileDialog("Files to Compare").choose(c.chosen);
+        for (const std::string& chosen : c.chosen) {
+            ui.expectFileDialog("Files to Compare").choose(chosen);
+        }
         expectError(openMessages::projectInUse(c.held));
         run();
         EXPECT_EQ(folderContents(dir.root), before);
     }
     {
         ProjectHold otherRun;
-        ASSERT_EQ(otherRun.hold(groups[1] + ".qv"), ProjectHold::Result::held);
+        ASSERT_EQ(otherRun.hold(focal, Access::shared), ProjectHold::Result::held);
         openCompare(groups);
         acceptLabels();
         quitList();
         run();
     }
     EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf(groups));
+    openCompare({groups[0], groups[0], groups[0]});
+    acceptLabels();
+    quitList();
+    run();
+    EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf({groups[0], groups[0], groups[0]}));
     EXPECT_FALSE(fs::exists(projectLockName(reference)));
+    EXPECT_FALSE(fs::exists(projectLockName(focal)));
 }
 
 } // namespace
