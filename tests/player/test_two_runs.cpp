@@ -1,26 +1,18 @@
 #include "frame/open_project.h"
 
+#include "player_process.h"
 #include "support/fixture_data.h"
-#include "support/test_files.h"
 #include "support/thread_count.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -30,73 +22,14 @@ namespace {
 // once or later: whenever they overlap, one finds the project in use while the other writes it.
 
 const char* const projectName = "big";
-// Large enough that a run's step lasts far longer than starting the other run.
+// Large enough that a run's step lasts far longer than starting the other run. The two New
+// runs read two raw files of the one project, of other answers and labels of another width,
+// so that no file of one run's project can pass for the other's.
 const FixtureLayout bigLayout{
     .numSubjects = 50000, .numItems = 40, .numLabelChars = 4, .itemsPerLine = 200, .seed = 7};
+const FixtureLayout otherBigLayout{
+    .numSubjects = 50000, .numItems = 40, .numLabelChars = 5, .itemsPerLine = 200, .seed = 8};
 constexpr int pairs = 16;
-
-using FileSet = std::map<std::string, std::string>; // name in the work folder -> bytes
-
-FileSet filesIn(const std::string& folder) {
-    FileSet files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
-    return files;
-}
-
-void restore(const std::string& folder, const FileSet& files) {
-    for (const auto& entry : fs::directory_iterator(folder))
-        fs::remove_all(entry.path());
-    for (const auto& [name, bytes] : files)
-        writeFile(folder + "/" + name, bytes);
-}
-
-// One run of the player on a script, its output kept in files beside the scripts.
-class PlayerRun {
-public:
-    PlayerRun(const std::string& script, const std::string& work, const std::string& output)
-        : output_(output) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (output + ".out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (output + ".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> words{QUORVANE_PLAYER, "--work", work, script};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, QUORVANE_PLAYER, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    pid_t pid() const { return pid_; }
-    void ended(int status) { status_ = status; }
-    bool passed() const { return WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
-    std::string errors() const { return readFile(output_ + ".err"); }
-
-private:
-    std::string output_;
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
-
-// Waits for both runs; the one that ended last comes back.
-int waitForBoth(std::vector<PlayerRun>& runs) {
-    int last = -1;
-    for (std::size_t waited = 0; waited < runs.size(); ++waited) {
-        int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
-        for (std::size_t k = 0; k < runs.size(); ++k)
-            if (runs[k].pid() == pid) {
-                runs[k].ended(status);
-                last = static_cast<int>(k);
-            }
-    }
-    return last;
-}
 
 class TwoRuns : public ::testing::Test {
 protected:
@@ -105,6 +38,7 @@ protected:
         work = folder.file("work");
         fs::create_directory(work);
         writeFixtureRawFile(work + "/" + projectName + ".dat", bigLayout);
+        writeFixtureRawFile(work + "/" + projectName + ".txt", otherBigLayout);
     }
 
     std::string script(const std::string& name, const std::string& text) const {
@@ -120,7 +54,7 @@ protected:
         const auto began = std::chrono::steady_clock::now();
         std::vector<PlayerRun> runs;
         runs.emplace_back(script, work, folder.file("lone"));
-        waitForBoth(runs);
+        waitForAll(runs);
         loneTime = std::max(loneTime, std::chrono::steady_clock::now() - began);
         EXPECT_TRUE(runs[0].passed()) << runs[0].errors();
         return filesIn(work);
@@ -138,10 +72,15 @@ protected:
             lone.push_back(loneOutcome(scripts[k], start));
         for (std::size_t k = 0; k < scripts.size(); ++k)
             after.push_back(loneOutcome(scripts[k], lone[1 - k]));
-        EXPECT_NE(lone[0], lone[1]) << "the two runs' files cannot be told apart";
+        // A mix of the two runs' files shows only where each file differs between them.
+        for (const auto& [name, bytes] : lone[0]) {
+            if (!start.contains(name) || start.at(name) != bytes) {
+                EXPECT_NE(lone[1].at(name), bytes) << name << " is the same after either run";
+            }
+        }
+        const std::string projectFile = std::string(projectName) + ".qv";
         const std::string refusal =
-            "FAILED: the script expected " + nextEntry + ", but message box \"Error\": \"" +
-            openMessages::projectInUse(work + "/" + projectName + ".qv") + "\" [OK, stop] came\n";
+            errorBoxInstead(nextEntry, openMessages::projectInUse(work + "/" + projectFile));
         constexpr int delays = pairs / 2;
         int refused = 0;
         int bothFinished = 0;
@@ -156,7 +95,7 @@ protected:
                     std::this_thread::sleep_for(delay);
                 runs.emplace_back(scripts[k], work, folder.file("run" + std::to_string(k)));
             }
-            const int last = waitForBoth(runs);
+            waitForAll(runs);
             const FileSet outcome = filesIn(work);
             std::vector<std::size_t> finished;
             for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -173,10 +112,13 @@ protected:
                 continue;
             }
             bothFinished += finished.size() == 2 ? 1 : 0;
-            // Of two finished runs, the later one's files stand.
-            const std::size_t standing =
-                finished.size() == 1 ? finished[0] : static_cast<std::size_t>(last);
-            const std::size_t script = standing == 0 ? first : 1 - first;
+            // Of two finished runs, the one whose project file stands put its files in place
+            // last, and every other file must be its too.
+            const auto scriptOfRun = [first](std::size_t k) { return k == 0 ? first : 1 - first; };
+            std::size_t script = scriptOfRun(finished[0]);
+            if (finished.size() == 2 && outcome.contains(projectFile) &&
+                outcome.at(projectFile) == after[scriptOfRun(finished[1])].at(projectFile))
+                script = scriptOfRun(finished[1]);
             const FileSet& expected = finished.size() == 1 ? lone[script] : after[script];
             if (outcome != expected) {
                 std::string seen;
@@ -191,8 +133,8 @@ protected:
                     seen +=
                         "  " + name + ": as written by" + (from.empty() ? " neither" : from) + "\n";
                 }
-                ADD_FAILURE() << "the run of script " << script
-                              << " finished last, but the folder holds\n"
+                ADD_FAILURE() << "the files of the run of script " << script
+                              << " should stand, but the folder holds\n"
                               << seen;
             }
         }
@@ -206,40 +148,6 @@ protected:
     std::string work;
     std::chrono::steady_clock::duration loneTime{};
 };
-
-// A user script, one entry a line.
-std::string scriptOf(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-// New on the big raw file, with this second title typed.
-std::string newScript(const std::string& title) {
-    return scriptOf({
-        "menu New",
-        "file NewFile choose $WORK/" + std::string(projectName) + ".dat",
-        "form NewFileDialog1",
-        "  type TitleText2 " + quoted(title),
-        "  click cb_OK",
-        "end",
-        "form NewFileDialog2",
-        "  check ItemCheck off",
-        "  type ItemText " + quoted(std::to_string(bigLayout.numItems)),
-        "  type LabelText " + quoted(std::to_string(bigLayout.numLabelChars)),
-        "  type OmitText \" \"",
-        "  type NlinesText \"1\"",
-        "  click OK",
-        "end",
-        "message Finished press OK",
-        "menu Exit",
-    });
-}
 
 // Analyze of the big project over this number of points, with a smoothing wide enough that
 // the expected score is monotone.
@@ -258,8 +166,9 @@ std::string analyzeScript(const std::string& points) {
 }
 
 TEST_F(TwoRuns, NewOnOneRawFileLeavesOneRunsWholeProject) {
-    const std::vector<std::string> scripts{script("new0", newScript("first run")),
-                                           script("new1", newScript("second run"))};
+    const std::vector<std::string> scripts{
+        script("new0", newScript(std::string(projectName) + ".dat", bigLayout, "first run")),
+        script("new1", newScript(std::string(projectName) + ".txt", otherBigLayout, "second run"))};
     const int refused = playPairs(scripts, "form NewFileDialog1", filesIn(work));
     // Runs that never overlap would show nothing.
     EXPECT_GT(refused, 0) << "no pair of runs overlapped";
@@ -267,8 +176,10 @@ TEST_F(TwoRuns, NewOnOneRawFileLeavesOneRunsWholeProject) {
 
 TEST_F(TwoRuns, AnalyzeOfOneProjectLeavesOneRunsWholeAnalysis) {
     std::vector<PlayerRun> made;
-    made.emplace_back(script("new", newScript("analysed")), work, folder.file("new"));
-    waitForBoth(made);
+    made.emplace_back(
+        script("new", newScript(std::string(projectName) + ".dat", bigLayout, "analysed")), work,
+        folder.file("new"));
+    waitForAll(made);
     ASSERT_TRUE(made[0].passed()) << made[0].errors();
     const std::vector<std::string> scripts{script("analyze0", analyzeScript("51")),
                                            script("analyze1", analyzeScript("31"))};

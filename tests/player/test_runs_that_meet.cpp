@@ -1,0 +1,308 @@
+#include "frame/open_project.h"
+#include "project/project_hold.h"
+
+#include "player_process.h"
+#include "support/fixture_data.h"
+#include "support/thread_count.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run of the program that meets another one on its project part-way: one is stopped before an
+// open of a project's file while the other runs a whole step. Whatever the other does, the
+// stopped run's results must come from one run's whole project.
+
+FixtureLayout layoutOf(uint32_t seed) {
+    return {
+        .numSubjects = 2000, .numItems = 10, .numLabelChars = 4, .itemsPerLine = 200, .seed = seed};
+}
+
+// Analyze of a project with this smoothing: the two analyses a project goes between.
+std::string analyzeScript(const std::string& projectFile, const std::string& smoothing) {
+    return scriptOf({
+        "menu Analyze",
+        "file AnalyzeFile choose $WORK/" + projectFile,
+        "form AnalyseForm",
+        "  type NvalBox \"21\"",
+        "  type HBox " + quoted(smoothing),
+        "  click cb_OK",
+        "end",
+        "message Finished press OK",
+        "menu Exit",
+    });
+}
+const std::string smoothings[] = {"0.4", "0.7"};
+
+class RunsThatMeet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        threads.set(1);
+        work = folder.file("work");
+        fs::create_directory(work);
+    }
+
+    std::string scriptFile(const std::string& text) {
+        const std::string file = folder.file("script" + std::to_string(++scripts) + ".txt");
+        writeFile(file, "printer \"PDF\"\n" + text);
+        // Readable by a run of another user, whatever the umask.
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+        return file;
+    }
+
+    // A whole run of the script, waited for.
+    PlayerRun play(const std::string& script, const PlayerOptions& options = {}) {
+        PlayerRun run(scriptFile(script), work, folder.file("run" + std::to_string(scripts)),
+                      options);
+        run.wait();
+        return run;
+    }
+    void playWhole(const std::string& script) {
+        const PlayerRun run = play(script);
+        ASSERT_TRUE(run.passed()) << run.errors();
+    }
+
+    // A run of the script stopped before each open of any of files, each time until
+    // whilePaused(pause) has returned. Returns the ended run.
+    PlayerRun playPausedBefore(const std::string& script, const std::vector<std::string>& files,
+                               const std::function<void(int)>& whilePaused,
+                               const PlayerOptions& options = {}) {
+        const std::string control = folder.file("control" + std::to_string(scripts));
+        fs::create_directory(control);
+        std::string names;
+        for (const std::string& file : files)
+            names += (names.empty() ? "" : ":") + file;
+        PlayerOptions paused = options;
+        paused.environment.push_back(std::string("LD_PRELOAD=") + QUORVANE_PAUSE_AT_OPEN);
+        paused.environment.push_back("QUORVANE_PAUSE_FILES=" + names);
+        paused.environment.push_back("QUORVANE_PAUSE_FOLDER=" + control);
+        PlayerRun run(scriptFile(script), work, folder.file("paused" + std::to_string(scripts)),
+                      paused);
+        for (int pause = 1; !run.hasEnded();) {
+            const std::string mark = control + "/paused-" + std::to_string(pause);
+            if (!fs::exists(mark)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            whilePaused(pause);
+            writeFile(control + "/resume-" + std::to_string(pause), "");
+            ++pause;
+        }
+        pauses = 0;
+        while (fs::exists(control + "/paused-" + std::to_string(pauses + 1)))
+            ++pauses;
+        return run;
+    }
+
+    // Re-analyses the project of projectFile with the other smoothing; false when the run is
+    // refused because the project is in use, which is the only way it may fail.
+    bool reanalyse(const std::string& projectFile, int& analysis) {
+        const PlayerRun run = play(analyzeScript(projectFile, smoothings[1 - analysis]));
+        if (run.passed()) {
+            analysis = 1 - analysis;
+            return true;
+        }
+        EXPECT_TRUE(run.errors().starts_with(errorBoxInstead(
+            "form AnalyseForm", openMessages::projectInUse(work + "/" + projectFile))))
+            << run.errors();
+        return false;
+    }
+
+    ThreadCountScope threads;
+    TestFolder folder;
+    std::string work;
+    int scripts = 0;
+    int pauses = 0; // of the last paused run
+};
+
+// Display reads the project file several times and the response file after it. Stopped before
+// each of those opens while Analyze re-analyses the project, it shows the plots of one of the
+// two analyses, every one of them.
+TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
+    writeFixtureRawFile(work + "/p.dat", layoutOf(11));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    std::vector<FileSet> analysed;
+    for (const std::string& smoothing : smoothings) {
+        playWhole(analyzeScript("p.qv", smoothing));
+        analysed.push_back(filesIn(work));
+    }
+    const auto displayScript = [&](const std::string& pictures) {
+        return scriptOf({
+            "pictures " + pictures,
+            "menu Display",
+            "file DispFile choose $WORK/p.qv",
+            "form NextDisplay",
+            "  select NextDisplayListBox \"Options\"",
+            "  click NextDisplayOK",
+            "end",
+            "form NewPlotItem",
+            "  menu \"Next\"",
+            "end",
+            "form NewPlotItem",
+            "  click QuitButton",
+            "end",
+            "form NextDisplay",
+            "  select NextDisplayListBox 2",
+            "  click NextDisplayOK",
+            "end",
+            "form NextDisplay",
+            "  select NextDisplayListBox \"Individual Score Credibility\"",
+            "  click NextDisplayOK",
+            "end",
+            "form NewSubj",
+            "  menu \"Next\"",
+            "end",
+            "form NewSubj",
+            "  click QuitButton",
+            "end",
+            "form NextDisplay",
+            "  click QuitButton",
+            "end",
+            "menu Exit",
+        });
+    };
+    std::vector<FileSet> shown;
+    for (std::size_t k = 0; k < analysed.size(); ++k) {
+        restore(work, analysed[k]);
+        const std::string pictures = folder.file("lone" + std::to_string(k));
+        playWhole(displayScript(pictures));
+        shown.push_back(filesIn(pictures));
+    }
+    ASSERT_NE(shown[0], shown[1]) << "the two analyses cannot be told apart on the screen";
+
+    restore(work, analysed[0]);
+    int analysis = 0;
+    int refused = 0;
+    const std::string pictures = folder.file("met");
+    const PlayerRun display =
+        playPausedBefore(displayScript(pictures), {work + "/p.qv", work + "/p.exo"},
+                         [&](int) { refused += reanalyse("p.qv", analysis) ? 0 : 1; });
+    ASSERT_TRUE(display.passed()) << display.errors();
+    EXPECT_GE(pauses, 3) << "Display was not stopped between its reads";
+    const FileSet met = filesIn(pictures);
+    EXPECT_TRUE(met == shown[0] || met == shown[1])
+        << "Display showed plots of neither analysis (" << pauses << " stops, " << refused
+        << " re-analyses refused)";
+    EXPECT_EQ(differingFiles(analysed[static_cast<std::size_t>(analysis)], filesIn(work)), "");
+}
+
+// Compare reads each group's project file when it is chosen and its records later. With a focal
+// group re-analysed before each of those reads, the table compares one analysis of that group.
+TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile) {
+    const std::vector<std::string> groups{"g1", "g2", "g3"};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        writeFixtureRawFile(work + "/" + groups[g] + ".dat",
+                            layoutOf(20 + static_cast<uint32_t>(g)));
+        playWhole(newScript(groups[g] + ".dat", layoutOf(0)));
+        playWhole(analyzeScript(groups[g] + ".qv", smoothings[0]));
+    }
+    std::vector<FileSet> analysed{filesIn(work)};
+    playWhole(analyzeScript("g2.qv", smoothings[1]));
+    analysed.push_back(filesIn(work));
+    const std::string compareScript = scriptOf({
+        "menu Compare",
+        "form NumCompFiles",
+        "  type NfilesList \"3\"",
+        "  click cb_OK",
+        "end",
+        "file \"Files to Compare\" choose $WORK/g1.qv",
+        "file \"Files to Compare\" choose $WORK/g2.qv",
+        "file \"Files to Compare\" choose $WORK/g3.qv",
+        "form CompLabel",
+        "  click cb_OK",
+        "end",
+        "form NextComp",
+        "  click QuitButton",
+        "end",
+        "menu Exit",
+    });
+    std::vector<std::string> tables;
+    for (const FileSet& files : analysed) {
+        restore(work, files);
+        playWhole(compareScript);
+        tables.push_back(readFile(work + "/g1.cmp"));
+    }
+    ASSERT_NE(tables[0], tables[1]) << "the two analyses of g2 cannot be told apart in the table";
+
+    restore(work, analysed[0]);
+    int analysis = 0;
+    int refused = 0;
+    const PlayerRun compare = playPausedBefore(compareScript, {work + "/g2.qv"}, [&](int) {
+        refused += reanalyse("g2.qv", analysis) ? 0 : 1;
+    });
+    ASSERT_TRUE(compare.passed()) << compare.errors();
+    EXPECT_GE(pauses, 2) << "Compare was not stopped between its reads of g2";
+    const std::string table = readFile(work + "/g1.cmp");
+    EXPECT_TRUE(table == tables[0] || table == tables[1])
+        << "the table compares neither analysis of g2 (" << pauses << " stops, " << refused
+        << " re-analyses refused)";
+}
+
+// A run of another user on a project root holds: kept out with a message, whatever umask the
+// holder ran with, and also where the lock file is one an earlier run made for root alone.
+TEST_F(RunsThatMeet, AnotherUsersRunIsKeptOutOfAProjectRootHolds) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    fs::permissions(folder.root, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    fs::permissions(work, fs::perms::all);
+    writeFixtureRawFile(work + "/p.dat", layoutOf(31));
+    writeFixtureRawFile(work + "/p.txt", layoutOf(32));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    const FileSet made = filesIn(work);
+    PlayerOptions nobody;
+    nobody.asNobody = true;
+
+    // Root's Analyze, run with umask 077, stopped once it holds the project; nobody's New of the
+    // same project from other answers meanwhile.
+    const mode_t saved = ::umask(077);
+    std::optional<PlayerRun> refusedNew;
+    const PlayerRun analyze =
+        playPausedBefore(analyzeScript("p.qv", smoothings[0]), {work + "/p.exo"}, [&](int pause) {
+            if (pause == 1)
+                refusedNew.emplace(play(newScript("p.txt", layoutOf(0)), nobody));
+        });
+    ::umask(saved);
+    ASSERT_TRUE(analyze.passed()) << analyze.errors();
+    ASSERT_TRUE(refusedNew.has_value());
+    EXPECT_TRUE(refusedNew->errors().starts_with(
+        errorBoxInstead("form NewFileDialog1", openMessages::projectInUse(work + "/p.qv"))))
+        << refusedNew->errors();
+    const FileSet analysed = filesIn(work);
+    restore(work, made);
+    playWhole(analyzeScript("p.qv", smoothings[0]));
+    EXPECT_EQ(differingFiles(filesIn(work), analysed), "") << "not root's analysis alone";
+
+    // A lock file of mode 0600, as earlier runs made it, which root's run holds.
+    const std::string lock = projectLockName(work + "/p.qv");
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchmod(fd, 0600), 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const FileSet before = filesIn(work);
+    const PlayerRun kept = play(analyzeScript("p.qv", smoothings[1]), nobody);
+    EXPECT_TRUE(kept.errors().starts_with(
+        errorBoxInstead("form AnalyseForm", openMessages::lockFileRefused(lock))))
+        << kept.errors();
+    EXPECT_EQ(differingFiles(before, filesIn(work)), "");
+    ::close(fd);
+}
+
+} // namespace
