@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -155,6 +157,10 @@ public:
         int status = 0;
         if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_)
             status_ = status;
+    }
+    void kill() {
+        if (pid_ > 0 && status_ == -1)
+            ::kill(pid_, SIGKILL);
     }
     // Whether the run has ended, without waiting.
     bool hasEnded() {

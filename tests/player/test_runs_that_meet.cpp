@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -79,9 +80,9 @@ protected:
     }
 
     // A run of the script stopped before each open of any of files, each time until
-    // whilePaused(pause) has returned. Returns the ended run.
+    // whilePaused(pause, run) has returned. Returns the ended run.
     PlayerRun playPausedBefore(const std::string& script, const std::vector<std::string>& files,
-                               const std::function<void(int)>& whilePaused,
+                               const std::function<void(int, PlayerRun&)>& whilePaused,
                                const PlayerOptions& options = {}) {
         const std::string control = folder.file("control" + std::to_string(scripts));
         fs::create_directory(control);
@@ -100,7 +101,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            whilePaused(pause);
+            whilePaused(pause, run);
             writeFile(control + "/resume-" + std::to_string(pause), "");
             ++pause;
         }
@@ -192,7 +193,7 @@ TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
     const std::string pictures = folder.file("met");
     const PlayerRun display =
         playPausedBefore(displayScript(pictures), {work + "/p.qv", work + "/p.exo"},
-                         [&](int) { refused += reanalyse("p.qv", analysis) ? 0 : 1; });
+                         [&](int, PlayerRun&) { refused += reanalyse("p.qv", analysis) ? 0 : 1; });
     ASSERT_TRUE(display.passed()) << display.errors();
     EXPECT_GE(pauses, 3) << "Display was not stopped between its reads";
     const FileSet met = filesIn(pictures);
@@ -243,15 +244,51 @@ TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile
     restore(work, analysed[0]);
     int analysis = 0;
     int refused = 0;
-    const PlayerRun compare = playPausedBefore(compareScript, {work + "/g2.qv"}, [&](int) {
-        refused += reanalyse("g2.qv", analysis) ? 0 : 1;
-    });
+    const PlayerRun compare =
+        playPausedBefore(compareScript, {work + "/g2.qv"},
+                         [&](int, PlayerRun&) { refused += reanalyse("g2.qv", analysis) ? 0 : 1; });
     ASSERT_TRUE(compare.passed()) << compare.errors();
     EXPECT_GE(pauses, 2) << "Compare was not stopped between its reads of g2";
     const std::string table = readFile(work + "/g1.cmp");
     EXPECT_TRUE(table == tables[0] || table == tables[1])
         << "the table compares neither analysis of g2 (" << pauses << " stops, " << refused
         << " re-analyses refused)";
+}
+
+// What runs killed part-way have staged beside a project goes with the next run that writes it,
+// and nothing else does.
+TEST_F(RunsThatMeet, StagedFilesOfKilledRunsGoWithTheNextRun) {
+    writeFixtureRawFile(work + "/p.dat", layoutOf(41));
+    const std::string script = newScript("p.dat", layoutOf(0));
+    writeFile(work + "/q.exo.part-q1w2e3", "another project's");
+    const FileSet start = filesIn(work);
+    playWhole(script);
+    const FileSet made = filesIn(work);
+    restore(work, start);
+    const auto staged = [&] {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : filesIn(work))
+            if (name.starts_with("p.") && name.find(".part-") != std::string::npos)
+                names.push_back(name);
+        return names;
+    };
+    // New reads the raw file more than once, the later times with its files staged.
+    std::vector<std::vector<std::string>> left;
+    for (int killed = 0; killed < 2; ++killed) {
+        const std::vector<std::string> earlier = staged();
+        playPausedBefore(script, {work + "/p.dat"}, [&](int, PlayerRun& run) {
+            for (const std::string& name : staged())
+                if (std::count(earlier.begin(), earlier.end(), name) == 0)
+                    run.kill();
+        });
+        left.push_back(staged());
+    }
+    ASSERT_FALSE(left[0].empty()) << "the killed run staged nothing";
+    for (const std::string& name : left[0])
+        EXPECT_EQ(std::count(left[1].begin(), left[1].end(), name), 0) << name << " stays";
+    playWhole(script);
+    EXPECT_TRUE(staged().empty());
+    EXPECT_EQ(differingFiles(made, filesIn(work)), "");
 }
 
 // A run of another user on a project root holds: kept out with a message, whatever umask the
@@ -274,8 +311,8 @@ TEST_F(RunsThatMeet, AnotherUsersRunIsKeptOutOfAProjectRootHolds) {
     // same project from other answers meanwhile.
     const mode_t saved = ::umask(077);
     std::optional<PlayerRun> refusedNew;
-    const PlayerRun analyze =
-        playPausedBefore(analyzeScript("p.qv", smoothings[0]), {work + "/p.exo"}, [&](int pause) {
+    const PlayerRun analyze = playPausedBefore(
+        analyzeScript("p.qv", smoothings[0]), {work + "/p.exo"}, [&](int pause, PlayerRun&) {
             if (pause == 1)
                 refusedNew.emplace(play(newScript("p.txt", layoutOf(0)), nobody));
         });
