@@ -7,6 +7,7 @@
 #include "setup/core/item_summary.h"
 #include "setup/steps/new_dialogs.h"
 
+#include "support/lock_name_takers.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -657,6 +658,28 @@ TEST_F(NewStepTest, AProjectAnotherRunHoldsEndsTheStep) {
     }
     EXPECT_EQ(projectFiles(file("held")), before);
     EXPECT_FALSE(std::filesystem::exists(projectLockName(file("held.qv"))));
+}
+
+// Something other than a lock file at the lock file's name ends the step before the raw file
+// is read, with a message that names it; nothing is written, here or where a link points.
+TEST_F(NewStepTest, ALockFileNameTakenByAnythingElseEndsTheStep) {
+    writeFile(file("taken.dat"), "ab\nba\naa\n");
+    const std::string lock = projectLockName(file("taken.qv"));
+    const LockNameTakers elsewhere;
+    ::alarm(60); // a step that waits on the FIFO fails the test instead of hanging it
+    for (const LockNameTakers::Taker& taker : elsewhere.takers()) {
+        SCOPED_TRACE(taker.name);
+        taker.make(lock);
+        const auto before = folderContents(dir->root);
+        clickNew();
+        ui.expectFileDialog("NewFile").choose(file("taken.dat"));
+        ui.expectMessage("Error").expectText(openMessages::notALockFile(lock));
+        runNewStep();
+        EXPECT_EQ(folderContents(dir->root), before);
+        EXPECT_TRUE(elsewhere.unchanged());
+        std::filesystem::remove_all(lock);
+    }
+    ::alarm(0);
 }
 
 // Where no lock file can be made, the step is not held up: it fails at its first write with
