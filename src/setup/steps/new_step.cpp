@@ -15,7 +15,7 @@
 
 namespace {
 
-// An empty file, or one that holds nothing but a byte order mark.
+// An empty file, or one that holds nothing but byte order marks.
 bool holdsNoText(const std::string& fileName) {
     std::string line;
     return !RawLineReader(fileName).readLine(line);

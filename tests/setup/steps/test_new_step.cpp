@@ -431,6 +431,13 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
          "The data file holds NUL bytes: it is not a text file of responses."},
         {"binary file", binaryBytes(), typed("3"),
          "The data file holds NUL bytes: it is not a text file of responses."},
+        {"byte order mark inside a record",
+         "ab\nb\xEF\xBB\xBF"
+         "a\nba\n",
+         typed("2"),
+         "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 2. A mark "
+         "is passed over at the start of a line only: inside a line it moves every column after "
+         "it."},
         {"work files cannot be created", "3 0\nabc\nbca\n",
          [] {
              Answers a = withSelections(counted(), {"1"});
@@ -461,25 +468,31 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
     }
 }
 
-// A byte order mark at the very start of a raw file is no text: the project is the one made
-// from the same file without it, and the preview does not show it.
-TEST_F(NewStepTest, ByteOrderMarkAtTheStartOfTheFileIsPassedOver) {
+// A byte order mark at the start of a line is no text, however many stand there and on
+// whichever line, as in files joined into one: the project is the one made from the same file
+// without them, and the preview does not show them.
+TEST_F(NewStepTest, ByteOrderMarksAtTheStartOfLinesArePassedOver) {
     fixClock(996580800);
     struct Case {
         const char* name;
         std::string raw;
+        std::string marked;
         Answers answers;
     };
+    const std::string mark = "\xEF\xBB\xBF";
     const std::string records = "LLabc\nA1abc\nA2bca\nA3cab\nA4a b\n";
     const Case cases[] = {
-        {"counts line", "3 2\n" + records, counted()},
-        {"typed counts", records, typed("3", "2")},
+        {"counts line", "3 2\n" + records, mark + "3 2\n" + records, counted()},
+        {"typed counts", records, mark + records, typed("3", "2")},
+        {"two marks at the start", records, mark + mark + records, typed("3", "2")},
+        {"two marked files joined", records,
+         mark + "LLabc\nA1abc\nA2bca\n" + mark + "A3cab\nA4a b\n", typed("3", "2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::optional<std::string>> made[2];
         for (const bool marked : {false, true}) {
-            writeFile(file("exam.dat"), (marked ? "\xEF\xBB\xBF" : "") + c.raw);
+            writeFile(file("exam.dat"), marked ? c.marked : c.raw);
             Answers answers = c.answers;
             answers.firstPreviewLine = c.raw.substr(0, c.raw.find('\n'));
             answerForms(file("exam.dat"), answers);
