@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -635,13 +636,20 @@ TEST_F(NewStepTest, FormsKeepTheirMembersBetweenSteps) {
 }
 
 // Another run holds the project that the raw file makes, or the one the selection form names:
-// the step ends with the in-use message and leaves every file as it was.
+// the step ends with the in-use message and leaves every file as it was, and the program's
+// state too, so that the next step proposes the project of the last finished one.
 TEST_F(NewStepTest, AProjectAnotherRunHoldsEndsTheStep) {
     writeFile(file("held.dat"), "ab\nba\naa\n");
     answerForms(file("held.dat"), typed("2"));
     ui.expectMessage("Finished");
     runNewStep();
     const auto before = projectFiles(file("held"));
+    const auto stateOfNew = [] {
+        const ProgramState& s = programState();
+        return std::tuple(s.projectPath, s.numItems, s.numLabelChars, s.numSubjects, s.title1,
+                          s.title2, s.scoreLabel, s.omitChars, s.defaultItemType);
+    };
+    const auto stateBefore = stateOfNew();
     auto expectInUse = [this](const std::string& projectFile) {
         ui.expectMessage("Error")
             .expectText(openMessages::projectInUse(projectFile))
@@ -655,21 +663,30 @@ TEST_F(NewStepTest, AProjectAnotherRunHoldsEndsTheStep) {
         ui.expectFileDialog("NewFile").choose(file("held.dat"));
         expectInUse(file("held.qv"));
         runNewStep();
+        EXPECT_EQ(stateOfNew(), stateBefore);
     }
     {
         ProjectHold otherRun;
         ASSERT_EQ(otherRun.hold(file("chosen.qv")), ProjectHold::Result::held);
         Answers selected = withSelections(typed("2"), {"1"});
         selected.stem = file("chosen");
+        selected.title2 = "second title";
+        selected.shortLabel = "score";
+        selected.scale = true;
+        selected.omit = "*";
         answerForms(file("held.dat"), selected);
         expectInUse(file("chosen.qv"));
         runNewStep();
         const auto chosen = projectFiles(file("chosen"));
         EXPECT_TRUE(std::none_of(chosen.begin(), chosen.end(),
                                  [](const auto& content) { return content.has_value(); }));
+        EXPECT_EQ(stateOfNew(), stateBefore);
     }
     EXPECT_EQ(projectFiles(file("held")), before);
     EXPECT_FALSE(std::filesystem::exists(projectLockName(file("held.qv"))));
+    clickNew();
+    ui.expectFileDialog("NewFile").expectProposedName(file("held") + ".dat").cancel();
+    runNewStep();
 }
 
 // Where no lock file can be made, the step is not held up: it fails at its first write with
