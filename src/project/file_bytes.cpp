@@ -72,9 +72,6 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
     return file;
 }
 
-namespace {
-
-// The size of a regular file; nothing for anything else.
 std::optional<std::uintmax_t> regularFileSize(const std::string& fileName) {
     struct stat info {};
     if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -82,8 +79,6 @@ std::optional<std::uintmax_t> regularFileSize(const std::string& fileName) {
     }
     return static_cast<std::uintmax_t>(info.st_size);
 }
-
-} // namespace
 
 bool fileHolds(const std::string& fileName, std::uintmax_t size) {
     const std::optional<std::uintmax_t> held = regularFileSize(fileName);

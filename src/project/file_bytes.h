@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,6 +45,9 @@ struct FileBytes {
     bool opened = false;
 };
 FileBytes readFileBytes(const std::string& fileName, std::size_t size);
+
+// The size of fileName when it is a regular file; nothing for anything else.
+std::optional<std::uintmax_t> regularFileSize(const std::string& fileName);
 
 // Whether fileName is a regular file of at least size bytes: what a read of that size may be
 // allocated for.

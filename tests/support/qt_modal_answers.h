@@ -27,15 +27,16 @@
 // Answers the program's modal windows on the Qt layer in the order they open, as a user would:
 // each answer waits until its window is the active modal one, and runs from the event loop of
 // that window. The test fails, naming the window that is open, when a window opens out of turn,
-// when the window waited for has not come, or the one answered has not gone, within a few
-// seconds of free event-loop time (the program's own work holds the loop and is not counted).
-// From then on every window the step still shows is left the way a user leaves it, so that the
-// step ends instead of waiting for ever.
+// when the window waited for has not come, or the one answered has not gone, within the time-out
+// of free event-loop time (the program's own work holds the loop and is not counted). From then
+// on every window the step still shows is left the way a user leaves it, so that the step ends
+// instead of waiting for ever.
 class QtModalAnswers {
 public:
-    static constexpr qint64 timeoutMs = 5000;
+    static constexpr qint64 defaultTimeoutMs = 5000;
 
-    QtModalAnswers() {
+    // A test that waits for a window on purpose sets a short time-out.
+    explicit QtModalAnswers(qint64 timeoutMs = defaultTimeoutMs) : timeoutMs_(timeoutMs) {
         QObject::connect(&poll_, &QTimer::timeout, [this] { answerNext(); });
         poll_.start(5);
         waiting_.start();
@@ -65,6 +66,9 @@ private:
         std::function<void(QWidget&)> act;
     };
 
+    std::string timeout() const {
+        return QString::number(static_cast<double>(timeoutMs_) / 1000).toStdString() + " s";
+    }
     static std::string describe(const QWidget& window) {
         std::string what =
             window.objectName().toStdString() + " \"" + window.windowTitle().toStdString() + "\"";
@@ -120,18 +124,16 @@ private:
             leaveStep(modal);
             return;
         }
-        const bool timedOut = waiting_.elapsed() > timeoutMs;
+        const bool timedOut = waiting_.elapsed() > timeoutMs_;
         if (modal == nullptr) {
             if (!answers_.empty() && timedOut)
-                fail("waited " + std::to_string(timeoutMs / 1000) + " s for " + expected() +
-                     "; no window is open");
+                fail("waited " + timeout() + " for " + expected() + "; no window is open");
             return;
         }
         // The window just answered, its answer still to run or the window still to go.
         if (modal == lastAnswered_) {
             if (timedOut)
-                fail("stayed open " + std::to_string(timeoutMs / 1000) +
-                     " s after its answer: " + describe(*modal));
+                fail("stayed open " + timeout() + " after its answer: " + describe(*modal));
             return;
         }
         if (!answers_.empty() && modal->objectName().toStdString() == answers_.front().window) {
@@ -149,7 +151,7 @@ private:
             fail((answers_.empty() ? std::string("nothing") : answers_.front().window) +
                  " was to come; the window that opened is " + describe(*modal));
         else if (timedOut)
-            fail("waited " + std::to_string(timeoutMs / 1000) + " s for " +
+            fail("waited " + timeout() + " for " +
                  (answers_.empty() ? std::string("the step to end") : expected()) +
                  "; the window open is " + describe(*modal));
     }
@@ -157,7 +159,7 @@ private:
         if (modal == nullptr)
             return;
         if (modal == left_) {
-            if (waiting_.elapsed() > timeoutMs)
+            if (waiting_.elapsed() > timeoutMs_)
                 abortStep(describe(*modal) + " stays open after it was left");
             return;
         }
@@ -168,6 +170,7 @@ private:
         runLater(*modal, leave);
     }
 
+    qint64 timeoutMs_;
     QTimer poll_;
     QElapsedTimer waiting_;   // since the last answer, while the loop was free
     QElapsedTimer sincePoll_; // a long gap: the program held the loop

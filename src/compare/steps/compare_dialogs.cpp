@@ -164,7 +164,8 @@ const FormResource& compLabelResource() {
         .caption = "Subgroup Labels for Compare Step",
         .rect = {13, 112, 165, 166},
         .controls = {
-            button(101, "cb_OK", {70, 140, 30, 16}, "OK", ButtonRole::Default),
+            // The only button: Esc presses it, Enter too outside the box of labels.
+            button(101, "cb_OK", {70, 140, 30, 16}, "OK", ButtonRole::DefaultAndCancel),
             {.id = 102,
              .kind = ControlKind::Label,
              .name = "CompLabelLabel",

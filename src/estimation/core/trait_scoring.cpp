@@ -37,19 +37,6 @@ std::vector<ProgressStep> progressSteps(int32_t numSubjects) {
     return steps;
 }
 
-// Whether each of the first count labels is followed by the line end the New step writes,
-// unless the file ends right after it. A label file saved with other line ends has its labels
-// elsewhere.
-bool labelsEndWithNewLines(const FileBytes& labels, std::size_t labelChars, int64_t count) {
-    for (int64_t s = 0; s < count; ++s) {
-        const std::size_t end = static_cast<std::size_t>(s) * (labelChars + 1) + labelChars;
-        if (end < labels.bytesRead && labels.block.data()[end] != '\n') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Subjects searched by one thread at a time.
 constexpr int64_t subjectsPerBlock = 1024;
 
@@ -74,20 +61,20 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     if (!std::ifstream(files.labels, std::ios::binary).is_open()) {
         return TraitScoringResult::labelsNotOpened;
     }
-    const std::uintmax_t labelSize = labelFileSize(scale.numSubjects, scale.numLabelChars);
-    if (labelChars > 0 && !fileHolds(files.labels, labelSize)) {
-        return TraitScoringResult::labelsShort;
-    }
-    // The subjects whose labels the file still held when it was read, each label and the line
-    // end after it, which the last one may lack.
+    // Each label and the line end after it, which the last one may lack.
     FileBytes labelBytes;
-    int64_t withLabels = numSubjects;
     if (labelChars > 0) {
-        labelBytes = readFileBytes(files.labels, labelSize + 1);
-        withLabels = static_cast<int64_t>((labelBytes.bytesRead + 1) / (labelChars + 1));
-        if (!labelsEndWithNewLines(labelBytes, labelChars, withLabels)) {
+        LabelFile labels = readLabelFile(files.labels, scale.numSubjects, scale.numLabelChars);
+        switch (labels.fault.kind) {
+        case LabelFileFault::Kind::none:
+            break;
+        case LabelFileFault::Kind::fewerLabels:
             return TraitScoringResult::labelsShort;
+        case LabelFileFault::Kind::lineEnd:
+        case LabelFileFault::Kind::moreLabels:
+            return TraitScoringResult::labelsNotTheProjects;
         }
+        labelBytes = std::move(labels.bytes);
     }
 
     const std::uintmax_t responseSize = responseFileSize(scale.numSubjects, scale.numItems);
@@ -108,7 +95,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
                                   : numItems > 0
                                       ? static_cast<int64_t>(responses.bytesRead / numItems)
                                       : numSubjects;
-    const int64_t written = std::min(withResponses, withLabels);
+    const int64_t written = std::min<int64_t>(withResponses, numSubjects);
 
     const OptionLogTerms logTerms(options, table.optionCodes, table.optionsPerItem,
                                   scale.numEvalPoints, scale.numSubjects);
@@ -155,10 +142,6 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
             if (nextStep != progress.end() && nextStep->subject == s) {
                 setProgress(nextStep->shown);
                 ++nextStep;
-            }
-            if (s >= withLabels) {
-                failure = TraitScoringResult::labelsShort;
-                return false;
             }
         }
         std::string& rows = blockRows[static_cast<std::size_t>(block)];

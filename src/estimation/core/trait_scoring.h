@@ -10,10 +10,11 @@
 // Whatever ends scoring early leaves an earlier trait score table as it was.
 enum class TraitScoringResult {
     done,
-    tableNotOpened,  // the trait score table cannot be created
-    labelsNotOpened, // the label file cannot be opened
-    labelsShort,     // the label file ends before the last subject, or a label is not followed
-                     // by its line end
+    tableNotOpened,          // the trait score table cannot be created
+    labelsNotOpened,         // the label file cannot be opened
+    labelsShort,             // the label file ends before the last subject's label
+    labelsNotTheProjects,    // the label file holds more than the project's labels, or its
+                             // lines do not end as the New step writes them
     responsesNotTheProjects, // the response file does not hold exactly the project's responses
     tableNotWritten,         // writing the table failed part-way
 };

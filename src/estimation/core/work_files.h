@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/file_bytes.h"
 #include "project/records.h"
 #include "project/test_scores.h"
 
@@ -11,9 +12,38 @@
 // The bytes of a response file: numItems responses of each of numSubjects subjects.
 std::uintmax_t responseFileSize(int32_t numSubjects, int32_t numItems);
 
-// The fewest bytes of a label file with the labels of numSubjects subjects: each label and its
-// line end, which the last one may lack.
+// The bytes of the label file the New step writes for numSubjects subjects: each label of
+// numLabelChars characters and a line feed.
 std::uintmax_t labelFileSize(int32_t numSubjects, int32_t numLabelChars);
+
+// Where a label file first parts from the one the New step writes. The last label may lack its
+// line end.
+struct LabelFileFault {
+    enum class Kind {
+        none,
+        lineEnd,     // a line does not end right after its label with LF alone
+        fewerLabels, // the file ends before the last label
+        moreLabels,  // the file goes on after the last label and its line end
+    };
+    Kind kind = Kind::none;
+    int64_t line = 0;           // lineEnd: the first such line, 1-based
+    bool crLf = false;          // lineEnd: it ends with CR LF
+    bool shorter = false;       // lineEnd: it ends before its label does
+    std::size_t lineLength = 0; // lineEnd: the characters it holds, when shorter
+};
+
+// The first bytes of a project's label file, as many as the labels of numSubjects subjects of
+// numLabelChars characters (at least 1) take and one more, and where they part from those
+// labels.
+struct LabelFile {
+    FileBytes bytes;
+    LabelFileFault fault;
+};
+LabelFile readLabelFile(const std::string& fileName, int32_t numSubjects, int32_t numLabelChars);
+
+// The message for a label file that is not such a project's, or nothing when it is.
+std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t numSubjects,
+                                            int32_t numLabelChars);
 
 // Whether fileName can be the response file of a project of numSubjects subjects and numItems
 // items: a file of exactly their responses. Any other file belongs to another project, or is

@@ -30,8 +30,9 @@ void runScoreStep(StepFrame& frame) {
         frame.showError("Unable to open LABfile");
         break;
     case TraitScoringResult::labelsShort:
-        frame.showError("Label file " + files.labels + " holds fewer labels than the " +
-                        std::to_string(scale.numSubjects) + " subjects of the project");
+    case TraitScoringResult::labelsNotTheProjects:
+        frame.showError(labelFileMessage(files.labels, scale.numSubjects, scale.numLabelChars)
+                            .value_or("Unable to read " + files.labels));
         break;
     case TraitScoringResult::responsesNotTheProjects:
         frame.showError(responseFileMessage(*responseName, scale.numSubjects, scale.numItems)

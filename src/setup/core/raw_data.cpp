@@ -50,7 +50,19 @@ RawDataResult dataError(std::string message) {
     return {RawDataStatus::dataError, std::move(message), 0};
 }
 
-const std::string nulMessage = "The data file holds NUL bytes: it is not a text file of responses.";
+// What makes the text passed so far unfit to be read as responses; empty when nothing does.
+std::string textError(const RawLineReader& reader, const std::string& rawFile) {
+    if (reader.sawNulByte()) {
+        return "The data file holds NUL bytes: it is not a text file of responses.";
+    }
+    if (const int64_t line = reader.markInsideLine(); line > 0) {
+        return "The data file " + rawFile + " holds a byte order mark (the bytes EF BB BF) " +
+               "inside line " + std::to_string(line) +
+               ". A mark is passed over at the start of a line only: inside a line it moves every "
+               "column after it.";
+    }
+    return {};
+}
 
 // Reads the lines of one record up to the line of the field.
 void advanceToLine(RawLineReader& reader, std::string& line, int32_t& currentLine,
@@ -136,8 +148,8 @@ RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layo
             }
         }
     }
-    if (layoutReader.sawNulByte()) {
-        return dataError(nulMessage);
+    if (std::string message = textError(layoutReader, request.rawFile); !message.empty()) {
+        return dataError(std::move(message));
     }
     if (static_cast<int32_t>(fields.size()) < fieldCount) {
         return dataError("The key record marks " + std::to_string(fields.size()) +
@@ -162,8 +174,8 @@ RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layo
         std::min<int64_t>(recordLines - lastFieldLine, std::numeric_limits<int32_t>::max()));
     skipTrailingLines(layoutReader, layout.trailingLines);
     const int64_t recordCount = layoutReader.countRemainingLines() / recordLines;
-    if (layoutReader.sawNulByte()) {
-        return dataError(nulMessage);
+    if (std::string message = textError(layoutReader, request.rawFile); !message.empty()) {
+        return dataError(std::move(message));
     }
     if (recordCount > std::numeric_limits<int32_t>::max()) {
         return dataError("The data file holds too many subject records.");
@@ -459,8 +471,8 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
         filled.status != RawDataStatus::ok) {
         return filled;
     }
-    if (reader_.sawNulByte()) {
-        return dataError(nulMessage);
+    if (std::string message = textError(reader_, request_.rawFile); !message.empty()) {
+        return dataError(std::move(message));
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
                    std::fflush(labels.get()) == 0 && std::ferror(labels.get()) == 0;

@@ -8,6 +8,8 @@
 
 namespace {
 constexpr std::size_t bufferSize = 1 << 20;
+// The UTF-8 byte order mark many editors put at the start of a file is not text.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 } // namespace
 
 RawLineReader::RawLineReader(const std::string& fileName) : buffer(bufferSize) {
@@ -16,12 +18,6 @@ RawLineReader::RawLineReader(const std::string& fileName) : buffer(bufferSize) {
     if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
         ::close(fd);
         fd = -1;
-    }
-    // The UTF-8 byte order mark many editors put at the start of a file is not text.
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    ensure(byteOrderMark.size());
-    if (std::string_view(buffer.data(), available()).starts_with(byteOrderMark)) {
-        pos += byteOrderMark.size();
     }
 }
 
@@ -56,13 +52,46 @@ void RawLineReader::ensure(std::size_t want) {
     }
 }
 
-void RawLineReader::noteNul(const char* from, std::size_t count) {
+void RawLineReader::passMarksAtLineStart() {
+    while (atLineStart) {
+        ensure(byteOrderMark.size());
+        if (!std::string_view(buffer.data() + pos, available()).starts_with(byteOrderMark)) {
+            return;
+        }
+        pos += byteOrderMark.size();
+    }
+}
+
+void RawLineReader::noteText(std::size_t count) {
+    const char* from = buffer.data() + pos;
     if (!nulSeen && std::memchr(from, '\0', count) != nullptr) {
         nulSeen = true;
+    }
+    if (markLine != 0) {
+        return;
+    }
+    // A mark begun among these bytes may end after them, in the next piece of a long line.
+    const std::string_view passed(from, count);
+    for (std::size_t at = passed.find(byteOrderMark[0]); at != std::string_view::npos;
+         at = passed.find(byteOrderMark[0], at + 1)) {
+        if (std::string_view(from + at, available() - at).starts_with(byteOrderMark)) {
+            markLine = lineNumber;
+            return;
+        }
+    }
+}
+
+void RawLineReader::advance(std::size_t count, bool endsLine) {
+    noteText(count);
+    pos += count;
+    atLineStart = endsLine;
+    if (endsLine) {
+        ++lineNumber;
     }
 }
 
 bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
+    passMarksAtLineStart();
     // Room for the longest line, its CR and its LF.
     ensure(maxLineChars + 2);
     start = pos;
@@ -80,14 +109,12 @@ bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
             --length;
         }
         if (length < maxLineChars) {
-            noteNul(text, length);
-            pos += rawLength + 1;
+            advance(rawLength + 1, true);
             return true;
         }
     }
     length = std::min(available(), maxLineChars);
-    noteNul(text, length);
-    pos += length;
+    advance(length, false);
     return true;
 }
 
@@ -116,62 +143,23 @@ bool RawLineReader::readLineInBatch(std::size_t& offset, std::size_t& length) {
 }
 
 bool RawLineReader::skipChar() {
-    ensure(2);
+    passMarksAtLineStart();
+    ensure(byteOrderMark.size());
     if (available() == 0) {
         return false;
     }
     const char* start = buffer.data() + pos;
-    noteNul(start, 1);
-    pos += (available() >= 2 && start[0] == '\r' && start[1] == '\n') ? 2 : 1;
+    const bool crLf = available() >= 2 && start[0] == '\r' && start[1] == '\n';
+    advance(crLf ? 2 : 1, crLf || start[0] == '\n');
     return true;
 }
 
 int64_t RawLineReader::countRemainingLines() {
     int64_t lines = 0;
-    // Characters of the current line seen so far, CR LF not yet resolved.
-    std::size_t lineLength = 0;
-    bool pendingCr = false;
-    for (;;) {
-        ensure(1);
-        if (available() == 0) {
-            break;
-        }
-        const char* start = buffer.data() + pos;
-        std::size_t count = available();
-        noteNul(start, count);
-        const char* cursor = start;
-        const char* stop = start + count;
-        while (cursor < stop) {
-            const char* newline =
-                static_cast<const char*>(std::memchr(cursor, '\n', stop - cursor));
-            if (newline == nullptr) {
-                std::size_t piece = static_cast<std::size_t>(stop - cursor);
-                lineLength += piece + (pendingCr ? 1 : 0);
-                pendingCr = stop[-1] == '\r';
-                if (pendingCr) {
-                    --lineLength;
-                }
-                cursor = stop;
-                break;
-            }
-            std::size_t piece = static_cast<std::size_t>(newline - cursor);
-            std::size_t length = lineLength + piece + (pendingCr ? 1 : 0);
-            if (piece > 0 && newline[-1] == '\r') {
-                --length;
-            } else if (piece == 0 && pendingCr) {
-                --length;
-            }
-            lines += static_cast<int64_t>(length / maxLineChars) + 1;
-            lineLength = 0;
-            pendingCr = false;
-            cursor = newline + 1;
-        }
-        pos = end;
-    }
-    // A last line without a line end.
-    std::size_t length = lineLength + (pendingCr ? 1 : 0);
-    if (length > 0) {
-        lines += static_cast<int64_t>((length + maxLineChars - 1) / maxLineChars);
+    std::size_t start = 0;
+    std::size_t length = 0;
+    while (nextLine(start, length)) {
+        ++lines;
     }
     return lines;
 }

@@ -10,7 +10,9 @@
 // on: CR LF is one line end, and a line is at most 299 characters long, the
 // rest of a longer line coming as the next line (a line of exactly 299
 // characters is followed by an empty one). A UTF-8 byte order mark at the
-// very start of the file is passed over; anywhere else its bytes are text.
+// start of a line is passed over, as are several there: files joined into one
+// carry a mark at the start of each. A mark anywhere else stays text, and the
+// reader notes the line where it saw the first.
 class RawLineReader {
 public:
     static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);
@@ -41,6 +43,9 @@ public:
     int64_t countRemainingLines();
     // Whether any byte passed so far was a NUL.
     bool sawNulByte() const { return nulSeen; }
+    // The 1-based line of the file (line ends counted, long lines whole) of the first byte
+    // order mark passed so far that stood inside a line; 0 for none.
+    int64_t markInsideLine() const { return markLine; }
 
 private:
     // Makes at least want bytes available unless the file ends first.
@@ -48,11 +53,19 @@ private:
     // The next line as where it starts in the buffer and its length.
     bool nextLine(std::size_t& start, std::size_t& length);
     std::size_t available() const { return end - pos; }
-    void noteNul(const char* from, std::size_t count);
+    // Passes over the marks at the start of a line.
+    void passMarksAtLineStart();
+    // Notes a NUL or a mark among the count bytes from pos, which are being passed.
+    void noteText(std::size_t count);
+    // Moves past count bytes, the last of them a line end when endsLine.
+    void advance(std::size_t count, bool endsLine);
 
     int fd = -1;
     bool atEof = false;
     bool nulSeen = false;
+    bool atLineStart = true;
+    int64_t lineNumber = 1;
+    int64_t markLine = 0;
     std::vector<char> buffer;
     std::size_t pos = 0;
     std::size_t end = 0;

@@ -25,19 +25,20 @@ constexpr int menuQuit = 1002;
 
 const FormResource& nextEditResource() {
     using enum qvp::ControlKind;
-    static const FormResource resource{.name = "NextEdit",
-                                       .caption = "Next Edit Type?",
-                                       .rect = {0, 0, 100, 99},
-                                       .sizeable = true,
-                                       .controls = {
-                                           {.id = 101,
-                                            .kind = ListBox,
-                                            .name = "NextEditListBox",
-                                            .rect = {25, 15, 50, 45},
-                                            .verticalScroll = true,
-                                            .entries = {"Options", "Items", "Quit"}},
-                                           button(102, "NextEditOK", {35, 70, 35, 15}, "OK"),
-                                       }};
+    static const FormResource resource{
+        .name = "NextEdit",
+        .caption = "Next Edit Type?",
+        .rect = {0, 0, 100, 99},
+        .sizeable = true,
+        .controls = {
+            {.id = 101,
+             .kind = ListBox,
+             .name = "NextEditListBox",
+             .rect = {25, 15, 50, 45},
+             .verticalScroll = true,
+             .entries = {"Options", "Items", "Quit"}},
+            button(102, "NextEditOK", {35, 70, 35, 15}, "OK", qvp::ButtonRole::DefaultAndCancel),
+        }};
     return resource;
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-// An empty file, or one that holds nothing but a byte order mark.
+// An empty file, or one that holds nothing but byte order marks.
 bool holdsNoText(const std::string& fileName) {
     std::string line;
     return !RawLineReader(fileName).readLine(line);
@@ -34,6 +34,8 @@ std::array<std::string, 5> previewLines(const std::string& rawFile) {
 
 void runNewStep(StepFrame& frame) {
     ProgramState& state = programState();
+    // A project another run holds ends the step as if it had not begun.
+    const ProgramState stateBefore = state;
 
     frame.newFileDialog.filters = {{".dat files (*.dat)", "*.dat"},
                                    {".txt files (*.txt)", "*.txt"}};
@@ -144,6 +146,7 @@ void runNewStep(StepFrame& frame) {
         state.numItems = numItems;
         // The selection form may name another project path.
         if (!frame.holdProject(hold, ProjectFiles(state.projectPath).project)) {
+            state = stateBefore;
             return;
         }
     }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -197,14 +198,14 @@ TEST(QtFormGallery, EnterAndEscPressTheButtonsEachFormGivesThem) {
         {"NewFileDialog1", {"TitleText1", "cb_OK", "cb_Cancel"}},
         {"NewFileDialog2", {"ItemText", "OK", "CancelButton"}},
         {"SelectForm", {"NselectBox", "cb_OK", "cb_Cancel"}},
-        {"NextEdit", {"NextEditListBox", "", ""}}, // NextEditOK is not the default button
+        {"NextEdit", {"NextEditListBox", "NextEditOK", "NextEditOK"}}, // the single OK button
         {"NewEditItem", {"NewEditItemText", "cb_OK", "cb_Cancel"}},
         {"NewEditOption", {"NewEditItemText", "cb_OK", "cb_Cancel"}},
         {"ItemDialog", {"LabelBox", "cb_OK", "cb_Cancel"}},
         {"OptionDialog", {"WeightText", "cb_OK", "cb_Cancel"}},
         {"AnalyseForm", {"NvalBox", "cb_OK", "cb_Cancel"}},
         {"NumCompFiles", {"NfilesList", "cb_OK", "cb_Cancel"}},
-        {"CompLabel", {"cb_OK", "cb_OK", ""}},
+        {"CompLabel", {"cb_OK", "cb_OK", "cb_OK"}}, // the single OK button
         {"NextComp", {"NextCompListBox", "NextCompOK", ""}},
         {"NewCompItemOp", {"NextItemText", "", ""}}, // its own OK and Cancel events do nothing
         {"NewCompItem", {"NextItemText", "cb_OK", "cb_Cancel"}},
@@ -228,6 +229,33 @@ TEST(QtFormGallery, EnterAndEscPressTheButtonsEachFormGivesThem) {
         EXPECT_EQ(enter.pressed, keys->second.enter) << "Enter";
         EXPECT_EQ(pressKey(resource, Qt::Key_Escape).pressed, keys->second.escape) << "Esc";
     }
+}
+
+// In the box of group labels Enter starts a line; Esc there presses OK, which takes the labels.
+TEST(QtFormGallery, EscWhileTypingGroupLabelsTakesThem) {
+    qvp::qt::QtPlatform& qt = qtTestPlatform("app_test_qt_form_gallery");
+    qvp::PlatformScope scope{qt};
+    CompLabel form;
+    form.labels = {"    ref1", "    foc1"};
+    QTimer::singleShot(0, [] {
+        QPointer<QDialog> window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        auto* box = window->findChild<QTextEdit*>("CompLabelText");
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, "Boys");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "Girls");
+        QTest::keyClick(box, Qt::Key_Escape);
+        if (window && window->isVisible()) {
+            ADD_FAILURE() << "Esc left the form open";
+            window->done(0);
+        }
+    });
+    form.create(nullptr);
+    EXPECT_EQ(form.labels, (std::vector<std::string>{"Boys", "Girls"}));
 }
 
 // A user who types a number as soon as the form opens and presses Enter gets that number, not

@@ -178,7 +178,8 @@ TEST_F(QtScreen, ComparisonPlotsAreOnTheScreenWhileTheirNavigationFormsWait) {
 }
 
 // The answers fail the test, and do not wait for ever, when the program does not open the window
-// they wait for, and the step is left, its windows closed the way a user closes them.
+// they wait for, and the step is left, its windows closed the way a user closes them. The waits
+// are meant to fail, so they are short.
 TEST_F(QtScreen, AWindowThatDoesNotComeFailsTheTestAndTheStepIsLeft) {
     const std::string qv = buildAnalysedProject(dir.root, "waited", {}).qv();
     struct Case {
@@ -193,19 +194,19 @@ TEST_F(QtScreen, AWindowThatDoesNotComeFailsTheTestAndTheStepIsLeft) {
           {"NextDisplay", qtAnswer::select("NextDisplayListBox", 0, "HelpButton")},
           {"MessageBox", pressOk},
           {"NewPlotItem", qtAnswer::click("QuitButton")}},
-         "waited 5 s for NewPlotItem; the window open is NextDisplay"},
+         "waited 0.5 s for NewPlotItem; the window open is NextDisplay"},
         {"the list opens where an item plot's form is to come",
          {{"FileDialog", qtAnswer::choose(qv)}, {"NewPlotItem", qtAnswer::click("QuitButton")}},
          "NewPlotItem was to come; the window that opened is NextDisplay"},
         {"the file dialog stays open after an answer that does not end it",
          {{"FileDialog", [](QWidget&) {}}, {"NextDisplay", qtAnswer::click("QuitButton")}},
-         "stayed open 5 s after its answer: FileDialog"},
+         "stayed open 0.5 s after its answer: FileDialog"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NONFATAL_FAILURE(
             {
-                QtModalAnswers answers;
+                QtModalAnswers answers(500);
                 for (const auto& [window, answer] : c.answers)
                     answers.add(window, answer);
                 runMenu(mainMenu::displayItem);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,12 +229,25 @@ TEST_F(CompareDialogs, CompLabelHoldsTwentyFullLabels) {
     EXPECT_EQ(form.labels, expected);
 }
 
-TEST_F(CompareDialogs, CompLabelCloseBoxKeepsTheLabels) {
+// Esc presses OK, the form's only button, which takes the labels; the close box keeps them.
+TEST_F(CompareDialogs, CompLabelEscTakesTheLabelsTheCloseBoxKeepsThem) {
+    struct Case {
+        const char* name;
+        std::function<void(qvp::FormScript&)> end;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"Esc", [](qvp::FormScript& form) { form.escape(); }, {"new", "names"}},
+        {"close box", [](qvp::FormScript& form) { form.closeBox(); }, {"    ref1", "    foc1"}},
+    };
     CompLabel form;
-    form.labels = {"    ref1", "    foc1"};
-    ui.expectForm("CompLabel").type("CompLabelText", "new\nnames").closeBox();
-    form.create(nullptr);
-    EXPECT_EQ(form.labels, (std::vector<std::string>{"    ref1", "    foc1"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.labels = {"    ref1", "    foc1"};
+        c.end(ui.expectForm("CompLabel").type("CompLabelText", "new\nnames"));
+        form.create(nullptr);
+        EXPECT_EQ(form.labels, c.labels);
+    }
 }
 
 TEST_F(CompareDialogs, NextCompOpensWithTheLastChoice) {

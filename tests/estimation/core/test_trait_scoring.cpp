@@ -107,11 +107,17 @@ TEST(ScoreSubjects, FilesThatDoNotFitTheCountsEndScoringBeforeAnythingIsMade) {
         {"responses longer than the project's", 3, 0, "abab", "",
          TraitScoringResult::responsesNotTheProjects},
         {"labels saved with CR LF", 3, 3, "aba", "A 1\r\nB22\r\nC33\r\n",
-         TraitScoringResult::labelsShort},
+         TraitScoringResult::labelsNotTheProjects},
         {"labels of more characters than the project's", 2, 3, "ab", "A 11\nB222\n",
-         TraitScoringResult::labelsShort},
+         TraitScoringResult::labelsNotTheProjects},
+        {"a label of fewer characters than the project's", 3, 3, "aba", "A 1\nB2\nC33\n",
+         TraitScoringResult::labelsNotTheProjects},
         {"last label followed by another character", 3, 3, "aba", "A 1\nB22\nC33x",
-         TraitScoringResult::labelsShort},
+         TraitScoringResult::labelsNotTheProjects},
+        {"labels of a project of more subjects", 2, 3, "ab", "A 1\nB22\nC33\n",
+         TraitScoringResult::labelsNotTheProjects},
+        {"a blank line after the last label", 3, 3, "aba", "A 1\nB22\nC33\n\n",
+         TraitScoringResult::labelsNotTheProjects},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

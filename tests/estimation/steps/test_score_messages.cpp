@@ -66,30 +66,52 @@ TEST_F(ScoreEnds, FailuresLeaveTheEarlierTableAsItWas) {
         std::function<void(const std::string&)> undo = {};
     };
     const std::string labels = "Unable to open LABfile";
+    // The label file kept aside, and what change makes of it put in its place.
+    const auto changeLabels = [](std::function<std::string(const std::string&)> change) {
+        return [change](const std::string& p) {
+            const std::string whole = readFile(p + ".lab");
+            writeFile(p + ".lab.moved", whole);
+            writeFile(p + ".lab", change(whole));
+        };
+    };
+    const auto putLabelsBack = [](const std::string& p) {
+        std::filesystem::rename(p + ".lab.moved", p + ".lab");
+    };
+    // Puts text in front of every line end of the label file, or takes away the character in
+    // front of each when text is empty.
+    const auto atLineEnds = [](const std::string& text) {
+        return [text](const std::string& whole) {
+            std::string changed;
+            for (const char c : whole) {
+                if (c == '\n' && text.empty())
+                    changed.pop_back();
+                else if (c == '\n')
+                    changed += text;
+                changed += c;
+            }
+            return changed;
+        };
+    };
+    const std::string lineEnds = "Label file @.lab does not end its lines as the New step writes "
+                                 "them, each after a label of 4 characters: line 1 ";
     const Case cases[] = {
         {"labels missing",
          [](const std::string& p) { std::filesystem::rename(p + ".lab", p + ".lab.moved"); },
-         labels,
-         [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
+         labels, putLabelsBack},
         {"labels short",
-         [](const std::string& p) {
-             const std::string whole = readFile(p + ".lab");
-             writeFile(p + ".lab.moved", whole);
-             writeFile(p + ".lab", whole.substr(0, whole.size() / 2));
-         },
-         "Label file @.lab holds fewer labels than the 300 subjects of the project",
-         [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
-        {"labels saved with CR LF",
-         [](const std::string& p) {
-             const std::string whole = readFile(p + ".lab");
-             writeFile(p + ".lab.moved", whole);
-             std::string crlf;
-             for (const char c : whole)
-                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-             writeFile(p + ".lab", crlf);
-         },
-         "Label file @.lab holds fewer labels than the 300 subjects of the project",
-         [](const std::string& p) { std::filesystem::rename(p + ".lab.moved", p + ".lab"); }},
+         changeLabels([](const std::string& whole) { return whole.substr(0, whole.size() / 2); }),
+         "Label file @.lab holds fewer labels than the 300 subjects of the project", putLabelsBack},
+        {"labels saved with CR LF", changeLabels(atLineEnds("\r")),
+         lineEnds + "ends with CR LF, not LF alone", putLabelsBack},
+        {"labels of more characters", changeLabels(atLineEnds("x")),
+         lineEnds + "holds more than 4 characters", putLabelsBack},
+        {"labels of fewer characters", changeLabels(atLineEnds("")),
+         lineEnds + "holds 3 characters", putLabelsBack},
+        {"labels of a project of more subjects",
+         changeLabels([](const std::string& whole) { return whole + "S301\n"; }),
+         "Label file @.lab is not this project's label file: it holds more than a label of 4 "
+         "characters and its line end for each of 300 subjects",
+         putLabelsBack},
         {"labels a folder",
          [](const std::string& p) {
              std::filesystem::rename(p + ".lab", p + ".lab.moved");

@@ -11,12 +11,16 @@
 
 namespace {
 
-std::vector<std::string> allLines(const std::filesystem::path& file) {
+std::vector<std::string> allLines(const std::filesystem::path& file,
+                                  int64_t* markInsideLine = nullptr) {
     RawLineReader reader(file);
     std::vector<std::string> lines;
     std::string line;
     while (reader.readLine(line)) {
         lines.push_back(line);
+    }
+    if (markInsideLine != nullptr) {
+        *markInsideLine = reader.markInsideLine();
     }
     return lines;
 }
@@ -25,6 +29,7 @@ struct LineCase {
     const char* name;
     std::string bytes;
     std::vector<std::string> lines;
+    int64_t markInsideLine = 0;
 };
 
 TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
@@ -55,18 +60,35 @@ TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
         {"byte order mark on a later line",
          "ab\n\xEF\xBB\xBF"
          "cd\n",
-         {"ab", "\xEF\xBB\xBF"
-                "cd"}},
+         {"ab", "cd"}},
+        {"byte order mark after CR LF", "ab\r\n\xEF\xBB\xBF\r\ncd", {"ab", "", "cd"}},
+        {"byte order mark alone on the last line", "ab\n\xEF\xBB\xBF", {"ab"}},
         {"second byte order mark",
          "\xEF\xBB\xBF\xEF\xBB\xBF"
          "ab\n",
-         {"\xEF\xBB\xBF"
-          "ab"}},
+         {"ab"}},
         {"start of a mark only",
          "\xEF\xBB"
          "ab\n",
          {"\xEF\xBB"
           "ab"}},
+        {"byte order mark inside a line",
+         "ab\nc\xEF\xBB\xBF"
+         "d\n",
+         {"ab", "c\xEF\xBB\xBF"
+                "d"},
+         2},
+        {"byte order mark after a lone CR", "a\r\xEF\xBB\xBF\n", {"a\r\xEF\xBB\xBF"}, 1},
+        {"byte order mark across the end of a 299-character piece",
+         "x\n" + std::string(298, 'a') + "\xEF\xBB\xBF\n",
+         {"x", std::string(298, 'a') + "\xEF", "\xBB\xBF"},
+         2},
+        {"byte order mark at the start of a line's second piece",
+         a299 + "\xEF\xBB\xBF"
+                "b\n",
+         {a299, "\xEF\xBB\xBF"
+                "b"},
+         1},
         {"299 characters after a byte order mark", "\xEF\xBB\xBF" + a299 + "\nx", {a299, "", "x"}},
     };
     for (const LineCase& c : cases) {
@@ -74,39 +96,69 @@ TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
         const TestFolder folder;
         const std::string file = folder.file("lines.txt");
         writeFile(file, c.bytes);
-        EXPECT_EQ(allLines(file), c.lines);
+        int64_t markInsideLine = -1;
+        EXPECT_EQ(allLines(file, &markInsideLine), c.lines);
+        EXPECT_EQ(markInsideLine, c.markInsideLine);
         RawLineReader counter(file);
         EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(c.lines.size()));
+        EXPECT_EQ(counter.markInsideLine(), c.markInsideLine);
     }
 }
 
+// Some lines start with a byte order mark, as in files joined into one, so that marks stand
+// across the ends of what the reader holds.
 TEST(RawLineReader, LineCountAgreesWithLineReadsAcrossBufferRefills) {
     std::string bytes;
     for (int k = 0; k < 20000; ++k) {
-        bytes += std::string(static_cast<std::size_t>(k % 700), 'x') + (k % 3 == 0 ? "\r\n" : "\n");
+        bytes += (k % 5 == 0 ? "\xEF\xBB\xBF" : "") +
+                 std::string(static_cast<std::size_t>(k % 700), 'x') + (k % 3 == 0 ? "\r\n" : "\n");
     }
     const TestFolder folder;
     const std::string file = folder.file("many.txt");
     writeFile(file, bytes);
     RawLineReader counter(file);
-    EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(allLines(file).size()));
+    int64_t markInsideLine = -1;
+    EXPECT_EQ(counter.countRemainingLines(),
+              static_cast<int64_t>(allLines(file, &markInsideLine).size()));
+    EXPECT_EQ(counter.markInsideLine(), 0);
+    EXPECT_EQ(markInsideLine, 0);
 }
 
 TEST(RawLineReader, SkipCharTakesOneCharacterOrOneLineEnd) {
-    const TestFolder folder;
-    const std::string file = folder.file("skip.txt");
-    writeFile(file, "\r\nabc\n");
-    RawLineReader reader(file);
-    std::string line;
-    EXPECT_TRUE(reader.skipChar());
-    EXPECT_TRUE(reader.skipChar());
-    ASSERT_TRUE(reader.readLine(line));
-    EXPECT_EQ(line, "bc");
-    EXPECT_FALSE(reader.skipChar());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string lineAfterTwoSkips;
+        int64_t markInsideLine;
+    };
+    const Case cases[] = {
+        {"plain", "\r\nabc\n", "bc", 0},
+        {"byte order mark at the start of the second line",
+         "\r\n\xEF\xBB\xBF"
+         "abc\n",
+         "bc", 0},
+        {"byte order mark inside the second line", "\r\na\xEF\xBB\xBF\n", "\xEF\xBB\xBF", 2},
+        {"skipped start of a byte order mark inside a line", "a\xEF\xBB\xBF\n", "\xBB\xBF", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        const std::string file = folder.file("skip.txt");
+        writeFile(file, c.bytes);
+        RawLineReader reader(file);
+        std::string line;
+        EXPECT_TRUE(reader.skipChar());
+        EXPECT_TRUE(reader.skipChar());
+        ASSERT_TRUE(reader.readLine(line));
+        EXPECT_EQ(line, c.lineAfterTwoSkips);
+        EXPECT_FALSE(reader.skipChar());
+        EXPECT_EQ(reader.markInsideLine(), c.markInsideLine);
+    }
 }
 
 // A reading of a raw file written into the test's folder.
 struct Reading {
+    std::string rawFile;
     RawDataResult result;
     RawDataTables tables;
     std::string responses;
@@ -129,6 +181,7 @@ Reading readFixture(const std::string& bytes, RawDataRequest request) {
     request.responseFile = dir.file("raw.exo");
     request.labelFile = dir.file("raw.lab");
     Reading reading;
+    reading.rawFile = request.rawFile;
     reading.numItems = request.numItems;
     reading.result = readRawData(request, reading.tables);
     reading.responses = readFile(dir.file("raw.exo"));
@@ -313,6 +366,8 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
     selectionRepeated.selectionIndices = {1, 1};
     RawDataRequest negativeLines = layout(1, 0);
     negativeLines.linesPerSubject = "-2";
+    RawDataRequest counted = layout(2, 0);
+    counted.countsInFirstLine = true;
     std::string manyCodes = "a\n";
     for (char c = 'b'; c <= 'v'; ++c) {
         manyCodes += std::string(1, c) + "\n";
@@ -330,6 +385,21 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
          "The data file holds NUL bytes: it is not a text file of responses."},
         {"NUL byte in the key record", std::string("a\0b\nab\n", 7), layout(2, 0),
          "The data file holds NUL bytes: it is not a text file of responses."},
+        {"byte order mark inside the key record",
+         "a\xEF\xBB\xBF"
+         "b\nab\n",
+         layout(2, 0),
+         "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 1. A mark "
+         "is passed over at the start of a line only: inside a line it moves every column after "
+         "it."},
+        {"byte order mark inside a subject record after the counts line",
+         "2 0\nab\nba\n\xEF\xBB\xBF"
+         "a\xEF\xBB\xBF"
+         "b\n",
+         counted,
+         "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 4. A mark "
+         "is passed over at the start of a line only: inside a line it moves every column after "
+         "it."},
         {"negative lines per subject", "a\nb\n", negativeLines,
          "The number of lines per subject is negative."},
         {"negative label characters", "a\nb\n", layout(1, -1),
@@ -371,7 +441,11 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
         SCOPED_TRACE(c.name);
         const Reading r = readFixture(c.bytes, c.request);
         EXPECT_EQ(r.result.status, RawDataStatus::dataError);
-        EXPECT_EQ(r.result.message, c.message);
+        std::string message = c.message;
+        if (const std::size_t at = message.find("@raw"); at != std::string::npos) {
+            message.replace(at, 4, r.rawFile);
+        }
+        EXPECT_EQ(r.result.message, message);
     }
     for (const Case& c : overflows) {
         SCOPED_TRACE(c.name);

@@ -32,10 +32,13 @@ TEST_F(EditDialogs, NextEditShowsTheLastChoice) {
     form.create(nullptr);
     EXPECT_EQ(form.choice, 1);
 
-    // Enter does nothing: OK is not the default button.
-    ui.expectForm("NextEdit").enter().select("NextEditListBox", "Quit").click("NextEditOK");
+    // Enter and Esc press OK, the only button.
+    ui.expectForm("NextEdit").select("NextEditListBox", "Quit").enter();
     form.create(nullptr);
     EXPECT_EQ(form.choice, 2);
+    ui.expectForm("NextEdit").select("NextEditListBox", "Options").escape();
+    form.create(nullptr);
+    EXPECT_EQ(form.choice, 0);
 }
 
 TEST_F(EditDialogs, NextEditWithNothingSelectedGivesMinusOne) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -432,6 +433,13 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
          "The data file holds NUL bytes: it is not a text file of responses."},
         {"binary file", binaryBytes(), typed("3"),
          "The data file holds NUL bytes: it is not a text file of responses."},
+        {"byte order mark inside a record",
+         "ab\nb\xEF\xBB\xBF"
+         "a\nba\n",
+         typed("2"),
+         "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 2. A mark "
+         "is passed over at the start of a line only: inside a line it moves every column after "
+         "it."},
         {"work files cannot be created", "3 0\nabc\nbca\n",
          [] {
              Answers a = withSelections(counted(), {"1"});
@@ -462,25 +470,31 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
     }
 }
 
-// A byte order mark at the very start of a raw file is no text: the project is the one made
-// from the same file without it, and the preview does not show it.
-TEST_F(NewStepTest, ByteOrderMarkAtTheStartOfTheFileIsPassedOver) {
+// A byte order mark at the start of a line is no text, however many stand there and on
+// whichever line, as in files joined into one: the project is the one made from the same file
+// without them, and the preview does not show them.
+TEST_F(NewStepTest, ByteOrderMarksAtTheStartOfLinesArePassedOver) {
     fixClock(996580800);
     struct Case {
         const char* name;
         std::string raw;
+        std::string marked;
         Answers answers;
     };
+    const std::string mark = "\xEF\xBB\xBF";
     const std::string records = "LLabc\nA1abc\nA2bca\nA3cab\nA4a b\n";
     const Case cases[] = {
-        {"counts line", "3 2\n" + records, counted()},
-        {"typed counts", records, typed("3", "2")},
+        {"counts line", "3 2\n" + records, mark + "3 2\n" + records, counted()},
+        {"typed counts", records, mark + records, typed("3", "2")},
+        {"two marks at the start", records, mark + mark + records, typed("3", "2")},
+        {"two marked files joined", records,
+         mark + "LLabc\nA1abc\nA2bca\n" + mark + "A3cab\nA4a b\n", typed("3", "2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::optional<std::string>> made[2];
         for (const bool marked : {false, true}) {
-            writeFile(file("exam.dat"), (marked ? "\xEF\xBB\xBF" : "") + c.raw);
+            writeFile(file("exam.dat"), marked ? c.marked : c.raw);
             Answers answers = c.answers;
             answers.firstPreviewLine = c.raw.substr(0, c.raw.find('\n'));
             answerForms(file("exam.dat"), answers);
@@ -623,13 +637,20 @@ TEST_F(NewStepTest, FormsKeepTheirMembersBetweenSteps) {
 }
 
 // Another run holds the project that the raw file makes, or the one the selection form names:
-// the step ends with the in-use message and leaves every file as it was.
+// the step ends with the in-use message and leaves every file as it was, and the program's
+// state too, so that the next step proposes the project of the last finished one.
 TEST_F(NewStepTest, AProjectAnotherRunHoldsEndsTheStep) {
     writeFile(file("held.dat"), "ab\nba\naa\n");
     answerForms(file("held.dat"), typed("2"));
     ui.expectMessage("Finished");
     runNewStep();
     const auto before = projectFiles(file("held"));
+    const auto stateOfNew = [] {
+        const ProgramState& s = programState();
+        return std::tuple(s.projectPath, s.numItems, s.numLabelChars, s.numSubjects, s.title1,
+                          s.title2, s.scoreLabel, s.omitChars, s.defaultItemType);
+    };
+    const auto stateBefore = stateOfNew();
     auto expectInUse = [this](const std::string& projectFile) {
         ui.expectMessage("Error")
             .expectText(openMessages::projectInUse(projectFile))
@@ -643,21 +664,30 @@ TEST_F(NewStepTest, AProjectAnotherRunHoldsEndsTheStep) {
         ui.expectFileDialog("NewFile").choose(file("held.dat"));
         expectInUse(file("held.qv"));
         runNewStep();
+        EXPECT_EQ(stateOfNew(), stateBefore);
     }
     {
         ProjectHold otherRun;
         ASSERT_EQ(otherRun.hold(file("chosen.qv")), ProjectHold::Result::held);
         Answers selected = withSelections(typed("2"), {"1"});
         selected.stem = file("chosen");
+        selected.title2 = "second title";
+        selected.shortLabel = "score";
+        selected.scale = true;
+        selected.omit = "*";
         answerForms(file("held.dat"), selected);
         expectInUse(file("chosen.qv"));
         runNewStep();
         const auto chosen = projectFiles(file("chosen"));
         EXPECT_TRUE(std::none_of(chosen.begin(), chosen.end(),
                                  [](const auto& content) { return content.has_value(); }));
+        EXPECT_EQ(stateOfNew(), stateBefore);
     }
     EXPECT_EQ(projectFiles(file("held")), before);
     EXPECT_FALSE(std::filesystem::exists(projectLockName(file("held.qv"))));
+    clickNew();
+    ui.expectFileDialog("NewFile").expectProposedName(file("held") + ".dat").cancel();
+    runNewStep();
 }
 
 // Something other than a lock file at the lock file's name ends the step before the raw file
