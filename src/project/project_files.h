@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The files of a project: the project file, its work files and its reports, all at the
 // project path with their own extensions.
@@ -11,6 +12,12 @@ struct ProjectFiles {
           expectedScoreTable(projectPath + ".out"), results(projectPath + ".prb"),
           traitScores(projectPath + ".abi"), plotCommands(projectPath + ".qvw"),
           difTable(projectPath + ".cmp") {}
+
+    // Every one of them.
+    std::vector<std::string> all() const {
+        return {project, responses,   labels,       itemReport, expectedScoreTable,
+                results, traitScores, plotCommands, difTable};
+    }
 
     std::string project;
     std::string responses;

@@ -31,10 +31,7 @@ std::vector<std::string> stagedTargetsOf(const std::string& projectFile) {
     constexpr std::string_view extension = ".qv";
     if (!projectFile.ends_with(extension))
         return {projectFile};
-    const ProjectFiles files(projectFile.substr(0, projectFile.size() - extension.size()));
-    return {files.project,     files.responses,          files.labels,
-            files.itemReport,  files.expectedScoreTable, files.results,
-            files.traitScores, files.plotCommands,       files.difTable};
+    return ProjectFiles(projectFile.substr(0, projectFile.size() - extension.size())).all();
 }
 
 // The open lock file at name, made when there is none; -1 with result set when there is none

@@ -95,7 +95,6 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
                                   : numItems > 0
                                       ? static_cast<int64_t>(responses.bytesRead / numItems)
                                       : numSubjects;
-    const int64_t written = std::min<int64_t>(withResponses, numSubjects);
 
     const OptionLogTerms logTerms(options, table.optionCodes, table.optionsPerItem,
                                   scale.numEvalPoints, scale.numSubjects);
@@ -106,7 +105,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     // order and moves the progress bar.
     auto searchBlock = [&](int64_t block) {
         const int64_t begin = block * subjectsPerBlock;
-        const int64_t end = std::min(begin + subjectsPerBlock, written);
+        const int64_t end = std::min(begin + subjectsPerBlock, withResponses);
         if (begin >= end) {
             return;
         }
