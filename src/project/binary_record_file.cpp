@@ -64,14 +64,6 @@ bool writeBytesAt(const std::string& fileName, int64_t position,
     return ok;
 }
 
-RecordFile::RecordFile(const std::string& fileName) : fd_(::open(fileName.c_str(), O_RDONLY)) {}
-
-RecordFile::~RecordFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {
     // About one record at first; a file read record after record reads further ahead.
     constexpr std::size_t firstReadAhead = 1 << 12;
@@ -84,7 +76,8 @@ std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {
         windowStart_ = offset;
         ssize_t got = -1;
         do {
-            got = ::pread(fd_, window_.data(), readAhead, static_cast<off_t>(offset));
+            got =
+                ::pread(file_.descriptor(), window_.data(), readAhead, static_cast<off_t>(offset));
         } while (got < 0 && errno == EINTR);
         window_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }

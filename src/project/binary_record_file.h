@@ -1,8 +1,11 @@
 #pragma once
 
+#include "project/readable_file.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Little-endian field encoding of the project file. A record is encoded into
@@ -29,19 +32,18 @@ bool writeBytesAt(const std::string& fileName, int64_t position, const std::vect
 // that cannot be written is still read.
 class RecordFile {
 public:
-    explicit RecordFile(const std::string& fileName);
-    ~RecordFile();
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
+    explicit RecordFile(const std::string& fileName) : RecordFile(ReadableFile(fileName)) {}
+    explicit RecordFile(ReadableFile file) : file_(std::move(file)) {}
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
+    const ReadableFile& file() const { return file_; }
 
     // The file's bytes from offset on, as many as a read ahead holds; empty at the end of the
     // file or when it cannot be read. Valid until the next call.
     std::span<const uint8_t> bytesFrom(int64_t offset) const;
 
 private:
-    int fd_ = -1;
+    ReadableFile file_;
     // Records are read one after the other: one read serves many of them.
     mutable std::vector<uint8_t> window_;
     mutable int64_t windowStart_ = 0;

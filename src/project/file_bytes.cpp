@@ -1,11 +1,11 @@
 #include "project/file_bytes.h"
 
 #include "project/parallel.h"
+#include "project/readable_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,14 +16,12 @@ namespace {
 // Bytes one thread reads at a time.
 constexpr std::size_t bytesPerPiece = std::size_t{1} << 20;
 
-// Reads up to count bytes at offset (from the current position when offset is negative); the
-// number read, short only at the end of the file or on an error.
+// Reads up to count bytes at offset; the number read, short only at the end of the file or on
+// an error.
 std::size_t readUpTo(int fd, char* to, std::size_t count, off_t offset) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got =
-            offset >= 0 ? ::pread(fd, to + done, count - done, offset + static_cast<off_t>(done))
-                        : ::read(fd, to + done, count - done);
+        const ssize_t got = ::pread(fd, to + done, count - done, offset + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -40,35 +38,29 @@ std::size_t readUpTo(int fd, char* to, std::size_t count, off_t offset) {
 FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
     FileBytes file{ByteBlock(size), 0, false};
     char* bytes = file.block.data();
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const ReadableFile readable(fileName);
+    if (!readable.isOpen()) {
         std::memset(bytes, 0, size);
         return file;
     }
     file.opened = true;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const std::size_t pieces = (size + bytesPerPiece - 1) / bytesPerPiece;
-        std::vector<std::size_t> read(pieces, 0);
-        parallelFor(static_cast<int64_t>(pieces), [&](int64_t piece) {
-            const std::size_t begin = static_cast<std::size_t>(piece) * bytesPerPiece;
-            const std::size_t count = std::min(bytesPerPiece, size - begin);
-            const std::size_t got = readUpTo(fd, bytes + begin, count, static_cast<off_t>(begin));
-            std::memset(bytes + begin + got, 0, count - got);
-            read[static_cast<std::size_t>(piece)] = got;
-        });
-        // What the file held runs up to the first piece it did not fill.
-        for (std::size_t piece = 0; piece < pieces; ++piece) {
-            file.bytesRead += read[piece];
-            if (read[piece] < std::min(bytesPerPiece, size - piece * bytesPerPiece)) {
-                break;
-            }
+    const int fd = readable.descriptor();
+    const std::size_t pieces = (size + bytesPerPiece - 1) / bytesPerPiece;
+    std::vector<std::size_t> read(pieces, 0);
+    parallelFor(static_cast<int64_t>(pieces), [&](int64_t piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * bytesPerPiece;
+        const std::size_t count = std::min(bytesPerPiece, size - begin);
+        const std::size_t got = readUpTo(fd, bytes + begin, count, static_cast<off_t>(begin));
+        std::memset(bytes + begin + got, 0, count - got);
+        read[static_cast<std::size_t>(piece)] = got;
+    });
+    // What the file held runs up to the first piece it did not fill.
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        file.bytesRead += read[piece];
+        if (read[piece] < std::min(bytesPerPiece, size - piece * bytesPerPiece)) {
+            break;
         }
-    } else {
-        file.bytesRead = readUpTo(fd, bytes, size, -1);
-        std::memset(bytes + file.bytesRead, 0, size - file.bytesRead);
     }
-    ::close(fd);
     return file;
 }
 

@@ -38,7 +38,7 @@ private:
 };
 
 // The first size bytes of a file, read in pieces on every thread, and how many of them the
-// file held; the rest read as NUL, all of them when the file cannot be opened.
+// file held; the rest read as NUL, all of them when the name leads to no regular file.
 struct FileBytes {
     ByteBlock block;
     std::size_t bytesRead = 0;
