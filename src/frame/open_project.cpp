@@ -56,20 +56,6 @@ const StepParameters& parametersOf(OpenProjectStep step) {
     return plotFile;
 }
 
-// A folder is not a project file, although the system lets it be opened for reading. A file
-// that can be read opens, whether or not it can be written: a step that writes the project
-// reports its own failure at the write.
-bool canOpen(const std::string& fileName) {
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return false;
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
 // Every item's options lie in the option records, and the items' options, which follow each
 // other, do not run past them.
 bool itemOptionsInRange(const std::vector<QVItems>& items, int32_t numOptions) {
@@ -236,7 +222,11 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         return endStep("");
     std::string fileName = dialog.chosenName();
 
-    while (!canOpen(fileName)) {
+    for (;;) {
+        if (refuseNotAFile(fileName))
+            return endStep("");
+        if (ReadableFile(fileName).isOpen())
+            break;
         inputErrorBox.text = unableToOpen + fileName;
         inputErrorBox.caption = "Input file error";
         inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
@@ -281,7 +271,11 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
 
 std::optional<std::string> StepFrame::openResponseFile(const std::string& fileName) {
     std::string name = fileName;
-    while (!std::ifstream(name, std::ios::binary).is_open()) {
+    for (;;) {
+        if (refuseNotAFile(name))
+            return std::nullopt;
+        if (ReadableFile(name).isOpen())
+            break;
         inputErrorBox.caption = "Data file error";
         inputErrorBox.icon = qvp::MessageIcon::Stop;
         inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;

@@ -1,7 +1,16 @@
 #include "frame/step_frame.h"
 
 #include "frame/frame_state.h"
+#include "project/readable_file.h"
 #include "project/state.h"
+
+bool StepFrame::refuseNotAFile(const std::string& name) {
+    const std::string message = notAFileMessage(name, fileKindAt(name));
+    if (message.empty())
+        return false;
+    showError(message);
+    return true;
+}
 
 void StepFrame::showError(const std::string& text) {
     errorBox.text = text;

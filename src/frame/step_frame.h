@@ -50,7 +50,7 @@ public:
 
     // Opens a project's response file: while it cannot be opened, the "Data file error" box
     // offers Retry, which asks for another file, and Cancel. The name of the file that opened,
-    // or nothing on Cancel.
+    // or nothing on Cancel or when the name leads to something other than a file.
     std::optional<std::string> openResponseFile(const std::string& fileName);
 
     // Holds the project of projectFile in hold, so that no other run of the program writes it
@@ -60,6 +60,11 @@ public:
     // made, is not held, and the step goes on.
     bool holdProject(ProjectHold& hold, const std::string& projectFile,
                      ProjectHold::Access access = ProjectHold::Access::exclusive);
+
+    // Whether name leads to something other than a file (a FIFO, a socket, a device or a
+    // folder), which the program never reads; its message is then shown and the step ends.
+    // A name that leads nowhere is left to the step's own message.
+    bool refuseNotAFile(const std::string& name);
 
     // errorBox with this text; whether the step then ends is up to the step.
     void showError(const std::string& text);

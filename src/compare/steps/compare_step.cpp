@@ -63,6 +63,9 @@ public:
             return false;
         }
         const std::string fileName = dialog.chosenName();
+        if (frame_.refuseNotAFile(fileName)) {
+            return false;
+        }
         // The reference project, beside which the table is written, is held alone for the
         // step. A focal group is only read, all at once here, and held just as long, so that its
         // records come from one run however long the user takes over the other files.
