@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <span>
 
 namespace {
@@ -132,14 +130,21 @@ void copyIntoState(const QVScale& scale, const StepParameters& parameters, Progr
 
 // The header text as the file spells it: its first bytes up to a zero byte, the end of the
 // file or the header's length, whichever comes first. A file that cannot be read spells none.
-bool hasProjectHeader(const std::string& fileName) {
+bool hasProjectHeader(const RecordFile& file) {
     const ProgramState& state = programState();
-    std::ifstream in(fileName, std::ios::binary);
     std::string spelled;
-    char byte = 0;
-    while (static_cast<int32_t>(spelled.size()) < state.fileHeaderLength && in.get(byte) &&
-           byte != '\0')
-        spelled.push_back(byte);
+    for (int64_t offset = 0; static_cast<int32_t>(spelled.size()) < state.fileHeaderLength;) {
+        const std::span<const uint8_t> bytes = file.bytesFrom(offset);
+        if (bytes.empty())
+            break;
+        const auto wanted = static_cast<std::size_t>(state.fileHeaderLength) - spelled.size();
+        const std::span<const uint8_t> taken = bytes.first(std::min(bytes.size(), wanted));
+        const auto zero = std::find(taken.begin(), taken.end(), uint8_t{0});
+        spelled.append(taken.begin(), zero);
+        if (zero != taken.end())
+            break;
+        offset += static_cast<int64_t>(taken.size());
+    }
     return spelled == state.fileHeaderText;
 }
 
@@ -166,9 +171,9 @@ bool setUpBeforeMinimumDate(const QVScale& scale) {
     return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
 }
 
-std::string readHeaderRecord(const std::string& fileName, int32_t& position, QVScale& scale) {
+std::string readHeaderRecord(const RecordFile& file, int32_t& position, QVScale& scale) {
     using namespace openMessages;
-    if (scale.fileget(fileName, position))
+    if (scale.fileget(file, position))
         return {};
     // A header record whose counts are out of range is damaged, not short.
     return scale.countsInRange() ? scaleRead : damagedCounts;
@@ -179,13 +184,12 @@ bool countsAgree(const QVScale& scale) {
            (!scale.analyzed || scale.numEvalPoints > 0);
 }
 
-std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,
+std::string readProjectRecords(const RecordFile& file, int32_t position, const QVScale& scale,
                                std::vector<QVItems>& items, std::vector<QVOptions>& options) {
     using namespace openMessages;
     if (!analysisValuesFinite(scale)) {
         return damagedCurves;
     }
-    const RecordFile file(fileName);
     items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
     for (QVItems& item : items)
         if (!item.fileget(file, position))
@@ -240,13 +244,16 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     OpenedProject project;
     if (!holdProject(project.hold, fileName, parameters.access))
         return endStep("");
-    if (!hasProjectHeader(fileName))
-        return endStep(notQvFile);
+    // Read through one open, so that all it holds is of one run even where it is not held.
+    const RecordFile file(fileName);
+    if (!hasProjectHeader(file))
+        return endStep(file.isOpen() ? notQvFile : unableToOpen + fileName);
 
     project.fileName = fileName;
+    project.identity = file.file().identity();
     QVScale& scale = project.scale;
     int32_t position = state.fileHeaderLength + 1;
-    if (const std::string message = readHeaderRecord(fileName, position, scale); !message.empty())
+    if (const std::string message = readHeaderRecord(file, position, scale); !message.empty())
         return endStep(message);
     if (setUpBeforeMinimumDate(scale)) {
         showError(tooOld);
@@ -260,10 +267,13 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     // A moved project's work files and reports are at the path its header names.
     if (!holdProject(project.hold, ProjectFiles(scale.projectPath).project, parameters.access))
         return endStep("");
+    // Only now is the file known to be a project, whose killed runs' files are its own.
+    for (const std::string& held : {fileName, ProjectFiles(scale.projectPath).project})
+        project.hold.removeAbandonedStagedFiles(held);
 
     copyIntoState(scale, parameters, state);
     if (const std::string message =
-            readProjectRecords(fileName, position, scale, project.items, project.options);
+            readProjectRecords(file, position, scale, project.items, project.options);
         !message.empty())
         return endStep(message);
     return project;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "project/binary_record_file.h"
 #include "project/project_hold.h"
+#include "project/readable_file.h"
 #include "project/records.h"
 
 #include <string>
@@ -19,14 +21,16 @@ struct OpenedProject {
     // Held from the moment the file was chosen: alone by the steps that write the project,
     // until the step ends; shared by Display, until it has read what it shows.
     ProjectHold hold;
+    // The project file as it was read, for a reader that could not hold the project.
+    FileIdentity identity;
 };
 
 // The checks of the sequence, for the Compare step, which opens every group itself.
 // Whether the file begins with the project file header text.
-bool hasProjectHeader(const std::string& fileName);
+bool hasProjectHeader(const RecordFile& file);
 // Reads the header record at position, after the header text, and moves position past it;
 // the message that ends the step, or empty.
-std::string readHeaderRecord(const std::string& fileName, int32_t& position, QVScale& scale);
+std::string readHeaderRecord(const RecordFile& file, int32_t& position, QVScale& scale);
 // Whether the project was set up before 21 July 2000.
 bool setUpBeforeMinimumDate(const QVScale& scale);
 // Whether the header record's counts are in range and fit together: no subjects without items,
@@ -34,7 +38,7 @@ bool setUpBeforeMinimumDate(const QVScale& scale);
 bool countsAgree(const QVScale& scale);
 // Reads the item and option records that follow the header record at position and checks them
 // against the header and each other; the message that ends the step, or empty.
-std::string readProjectRecords(const std::string& fileName, int32_t position, const QVScale& scale,
+std::string readProjectRecords(const RecordFile& file, int32_t position, const QVScale& scale,
                                std::vector<QVItems>& items, std::vector<QVOptions>& options);
 
 // Messages of the opening sequence.

@@ -4,12 +4,36 @@
 #include "project/readable_file.h"
 #include "project/state.h"
 
+#include <algorithm>
+
 bool StepFrame::refuseNotAFile(const std::string& name) {
     const std::string message = notAFileMessage(name, fileKindAt(name));
     if (message.empty())
         return false;
     showError(message);
     return true;
+}
+
+bool StepFrame::readOfOneRun(const ProjectHold& hold, const std::vector<std::string>& projectFiles,
+                             const std::vector<std::pair<std::string, FileIdentity>>& filesRead) {
+    if (std::all_of(projectFiles.begin(), projectFiles.end(),
+                    [&hold](const std::string& name) { return hold.has(name); }))
+        return true;
+    const bool unchanged = std::all_of(filesRead.begin(), filesRead.end(), [](const auto& read) {
+        return identityAt(read.first) == read.second;
+    });
+    // A writer holds the project from before it puts its first file in place until after its
+    // last: one that does not hold it now has put in place, before the reads or after them,
+    // either all its files or none.
+    ProjectHold writersOut;
+    const bool written = std::any_of(
+        projectFiles.begin(), projectFiles.end(), [&writersOut](const std::string& name) {
+            return writersOut.hold(name, ProjectHold::Access::shared) == ProjectHold::Result::inUse;
+        });
+    if (unchanged && !written)
+        return true;
+    showError(openMessages::projectInUse(projectFiles.front()));
+    return false;
 }
 
 void StepFrame::showError(const std::string& text) {

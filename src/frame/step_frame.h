@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
 // What a step gets from the application frame: the main window as the owner of its dialogs,
 // the message boxes and file dialogs kept with it, the progress bar, the off-screen copy and
@@ -65,6 +67,13 @@ public:
     // folder), which the program never reads; its message is then shown and the step ends.
     // A name that leads nowhere is left to the step's own message.
     bool refuseNotAFile(const std::string& name);
+
+    // Whether what a reader read of a project is all of one run: the project of each of
+    // projectFiles was in hold throughout, or else each file read (its name and its identity
+    // when it was opened) is still that file, unchanged, and no other run is writing the
+    // project now. False, with the in-use message shown, when another run changed it meanwhile.
+    bool readOfOneRun(const ProjectHold& hold, const std::vector<std::string>& projectFiles,
+                      const std::vector<std::pair<std::string, FileIdentity>>& filesRead);
 
     // errorBox with this text; whether the step then ends is up to the step.
     void showError(const std::string& text);

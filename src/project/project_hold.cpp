@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -34,47 +36,92 @@ std::vector<std::string> stagedTargetsOf(const std::string& projectFile) {
     return ProjectFiles(projectFile.substr(0, projectFile.size() - extension.size())).all();
 }
 
-// The open lock file at name, made when there is none; -1 with result set when there is none
-// to lock.
+// Who may lock a new lock file: every user who may read the folder reads it, and those who may
+// write the folder, and so the project, write it as well.
+mode_t lockFileMode(const std::string& name) {
+    struct stat folder {};
+    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
+        return 0644;
+    return 0444 | (folder.st_mode & 0222);
+}
+
+// Where projectFile leads when it is a link; empty when it is none.
+std::string linkTarget(const std::string& projectFile) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(projectFile, error))
+        return {};
+    const std::filesystem::path target = std::filesystem::canonical(projectFile, error);
+    return error ? std::string() : target.string();
+}
+
+// The open lock file at name, made when there is none and the folder lets this user make one;
+// -1 with result set when there is none to lock.
 int openLockFile(const std::string& name, bool& created, ProjectHold::Result& result) {
     using Result = ProjectHold::Result;
     created = false;
+    bool mayCreate = true;
     for (;;) {
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | lockOpenFlags, 0666);
-        if (fd >= 0) {
-            // Every user who may write the project must be able to lock it, whatever the
-            // umask of the run that made the file.
-            ::fchmod(fd, 0666);
-            created = true;
-            return fd;
-        }
-        if (errno != EEXIST) {
-            result = Result::notLocked;
-            return -1;
+        if (mayCreate) {
+            const mode_t mode = lockFileMode(name);
+            int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | lockOpenFlags, mode);
+            if (fd >= 0) {
+                // The mode is the folder's, whatever the umask of the run that made the file.
+                ::fchmod(fd, mode);
+                created = true;
+                return fd;
+            }
+            // A folder this user may only read can still hold another run's lock file.
+            mayCreate = errno == EEXIST;
+            if (!mayCreate && errno != EACCES && errno != EPERM && errno != EROFS) {
+                result = Result::notLocked;
+                return -1;
+            }
         }
         // Looked at before it is opened, so that a device or FIFO is never opened at all.
         struct stat seen {};
         if (::lstat(name.c_str(), &seen) != 0) {
-            if (errno == ENOENT)
+            if (errno == ENOENT && mayCreate)
                 continue; // its holder removed it meanwhile
-            result = Result::cannotLock;
+            result = errno == ENOENT ? Result::notLocked : Result::cannotLock;
             return -1;
         }
         if (!isLockFile(seen)) {
             result = Result::notALockFile;
             return -1;
         }
-        fd = ::open(name.c_str(), O_RDWR | lockOpenFlags);
+        int fd = ::open(name.c_str(), O_RDWR | lockOpenFlags);
         // A lock file this user may only read can still be locked where the system allows.
         if (fd < 0 && (errno == EACCES || errno == EROFS))
             fd = ::open(name.c_str(), O_RDONLY | lockOpenFlags);
         if (fd >= 0)
             return fd;
-        if (errno == ENOENT)
+        if (errno == ENOENT && mayCreate)
             continue;
+        if (errno == ENOENT) {
+            result = Result::notLocked;
+            return -1;
+        }
         result = errno == ELOOP || errno == EISDIR || errno == ENXIO ? Result::notALockFile
                                                                      : Result::cannotLock;
         return -1;
+    }
+}
+
+// Takes the lock of fd. A reader refused is tried again for a moment: the last reader to let
+// go has the file alone while it removes it, and a reader that comes then is not kept out by
+// a writer.
+bool lockFile(int fd, ProjectHold::Access access) {
+    if (access == ProjectHold::Access::exclusive)
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    constexpr int tries = 200;
+    const timespec pause{0, 500000};
+    for (int attempt = 1;; ++attempt) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK || attempt == tries)
+            return false;
+        ::nanosleep(&pause, nullptr);
     }
 }
 
@@ -116,7 +163,19 @@ bool ProjectHold::has(const std::string& projectFile) const {
 }
 
 ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access access) {
-    const std::string name = projectLockName(projectFile);
+    const Result named = holdLockFile(projectLockName(projectFile), access);
+    // A project file reached through a link is rewritten, and its copy staged, where the link
+    // leads: the project is held there too.
+    const std::string target = linkTarget(projectFile);
+    if (target.empty() || (named != Result::held && named != Result::notLocked))
+        return named;
+    const Result there = holdLockFile(projectLockName(target), access);
+    if (there != Result::held && there != Result::notLocked)
+        return there;
+    return named == Result::held || there == Result::held ? Result::held : Result::notLocked;
+}
+
+ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access access) {
     // This hold may have the lock file already, under another name of it: a second lock of
     // this run on it would be refused.
     if (holdsLockFile(name))
@@ -132,8 +191,7 @@ ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access acc
             ::close(fd);
             return Result::notALockFile;
         }
-        const int operation = access == Access::shared ? LOCK_SH : LOCK_EX;
-        if (::flock(fd, operation | LOCK_NB) != 0) {
+        if (!lockFile(fd, access)) {
             const bool taken = errno == EWOULDBLOCK;
             // A file no run can lock is of no use to the next one either.
             if (created && !taken)
@@ -146,12 +204,26 @@ ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access acc
         struct stat named {};
         if (::lstat(name.c_str(), &named) == 0 && sameFile(locked, named)) {
             locks_.push_back({name, fd, locked.st_dev, locked.st_ino, access});
-            if (access == Access::exclusive)
-                removeAbandonedStagedFiles(stagedTargetsOf(projectFile));
             return Result::held;
         }
         ::close(fd);
     }
+}
+
+bool ProjectHold::hasAlone(const std::string& projectFile) const {
+    struct stat info {};
+    if (::lstat(projectLockName(projectFile).c_str(), &info) != 0)
+        return false;
+    for (const Lock& lock : locks_)
+        if (lock.device == info.st_dev && lock.inode == info.st_ino)
+            return lock.access == Access::exclusive;
+    return false;
+}
+
+void ProjectHold::removeAbandonedStagedFiles(const std::string& projectFile) const {
+    for (const std::string& file : {projectFile, linkTarget(projectFile)})
+        if (!file.empty() && hasAlone(file))
+            ::removeAbandonedStagedFiles(stagedTargetsOf(file));
 }
 
 void ProjectHold::release() {

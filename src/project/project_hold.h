@@ -32,13 +32,18 @@ public:
     ProjectHold(const ProjectHold&) = delete;
     ProjectHold& operator=(const ProjectHold&) = delete;
 
-    // Holds the project whose project file is projectFile as well. A project this hold already
-    // has stays held as it was. An exclusive hold also removes the staged files that killed
-    // runs left beside the project's files.
+    // Holds the project whose project file is projectFile as well: at that name and, when it
+    // is a link, where the link leads, where the project file is rewritten. A project this hold
+    // already has stays held as it was.
     Result hold(const std::string& projectFile, Access access = Access::exclusive);
 
     // Whether this hold has the project of projectFile.
     bool has(const std::string& projectFile) const;
+
+    // Removes the staged files that killed runs left beside the files of the project of
+    // projectFile, once it is known to be a project, while this hold has it alone: no other run
+    // can be staging them then. Anything else, a user's file too, stays.
+    void removeAbandonedStagedFiles(const std::string& projectFile) const;
 
     // Lets go of every project held.
     void release();
@@ -51,7 +56,9 @@ private:
         ino_t inode = 0;
         Access access = Access::exclusive;
     };
+    Result holdLockFile(const std::string& name, Access access);
     bool holdsLockFile(const std::string& name) const;
+    bool hasAlone(const std::string& projectFile) const;
 
     std::vector<Lock> locks_;
 };

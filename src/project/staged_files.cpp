@@ -15,8 +15,10 @@
 
 namespace {
 
-// A staged file is named after its target, then this mark and characters of the letters.
-constexpr std::string_view stagedMark = ".part-";
+// A staged file is hidden beside its target: a dot, the target's name, this mark and random
+// characters of the letters. No user names a file so, and the sweep of killed runs' files takes
+// only this form.
+constexpr std::string_view stagedMark = ".quorvane-staged-";
 constexpr std::string_view stagedLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t stagedLetterCount = 6;
@@ -24,12 +26,15 @@ constexpr std::size_t stagedLetterCount = 6;
 // Creates a file of its own beside target, as a plain create would (the user's umask gives
 // its mode); its name, or empty when none can be made.
 std::string createStagedFile(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string start =
+        (path.parent_path() / ("." + path.filename().string())).string() + std::string(stagedMark);
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<std::size_t> pick(0, stagedLetters.size() - 1);
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string name = target + std::string(stagedMark);
+        std::string name = start;
         for (std::size_t k = 0; k < stagedLetterCount; ++k)
             name += stagedLetters[pick(random)];
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -41,19 +46,6 @@ std::string createStagedFile(const std::string& target) {
             break;
     }
     return {};
-}
-
-// The name of the target whose staged file fileName would be, or empty.
-std::string_view stagedTargetName(std::string_view fileName) {
-    const std::size_t suffix = stagedMark.size() + stagedLetterCount;
-    if (fileName.size() <= suffix)
-        return {};
-    const std::string_view letters = fileName.substr(fileName.size() - stagedLetterCount);
-    if (fileName.substr(fileName.size() - suffix, stagedMark.size()) != stagedMark ||
-        !std::all_of(letters.begin(), letters.end(),
-                     [](char c) { return stagedLetters.find(c) != std::string_view::npos; }))
-        return {};
-    return fileName.substr(0, fileName.size() - suffix);
 }
 
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
@@ -73,6 +65,18 @@ bool writeAndSync(const std::string& fileName, const std::string& bytes) {
 }
 
 } // namespace
+
+std::string_view stagedTargetName(std::string_view fileName) {
+    const std::size_t suffix = stagedMark.size() + stagedLetterCount;
+    if (fileName.size() <= suffix + 1 || fileName.front() != '.')
+        return {};
+    const std::string_view letters = fileName.substr(fileName.size() - stagedLetterCount);
+    if (fileName.substr(fileName.size() - suffix, stagedMark.size()) != stagedMark ||
+        !std::all_of(letters.begin(), letters.end(),
+                     [](char c) { return stagedLetters.find(c) != std::string_view::npos; }))
+        return {};
+    return fileName.substr(1, fileName.size() - suffix - 1);
+}
 
 StagedFiles::~StagedFiles() {
     discard();

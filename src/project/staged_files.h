@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Files that are written beside their final names and put in place only when complete, so
@@ -34,6 +35,10 @@ public:
 private:
     std::map<std::string, std::string> staged_; // target -> its staged name
 };
+
+// The name of the target that a file named fileName (a name without its folder) is the staged
+// file of; empty when fileName is not a staged file's name.
+std::string_view stagedTargetName(std::string_view fileName);
 
 // Removes the staged files of these targets that runs which ended before putting them in place
 // left behind. Only for a run that no other run can be staging these targets beside: one that

@@ -222,8 +222,9 @@ TEST_F(OpenProject, RetryAsksForAnotherFileUntilOneOpens) {
         SCOPED_TRACE(stepName(step));
         ui.expectFileDialog(dialogTitle(step)).choose(missing);
         expectOpenFailure(missing, MessageResult::Retry);
-        ui.expectFileDialog("NewFile").choose(dir.root);
-        expectOpenFailure(dir.root, MessageResult::Retry);
+        const std::string inMissingFolder = dir.file("gone/exam.qv");
+        ui.expectFileDialog("NewFile").choose(inMissingFolder);
+        expectOpenFailure(inMissingFolder, MessageResult::Retry);
         ui.expectFileDialog("NewFile").choose(qvFile);
         std::optional<OpenedProject> opened = open(step);
         ASSERT_TRUE(opened.has_value());

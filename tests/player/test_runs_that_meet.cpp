@@ -1,5 +1,6 @@
 #include "frame/open_project.h"
 #include "project/project_hold.h"
+#include "project/staged_files.h"
 
 #include "player_process.h"
 #include "support/fixture_data.h"
@@ -203,8 +204,8 @@ TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
     EXPECT_EQ(differingFiles(analysed[static_cast<std::size_t>(analysis)], filesIn(work)), "");
 }
 
-// Compare reads each group's project file when it is chosen and its records later. With a focal
-// group re-analysed before each of those reads, the table compares one analysis of that group.
+// Compare reads each group's project file when it is chosen. With a focal group re-analysed
+// before each of its opens, the table compares one analysis of that group.
 TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile) {
     const std::vector<std::string> groups{"g1", "g2", "g3"};
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -248,7 +249,7 @@ TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile
         playPausedBefore(compareScript, {work + "/g2.qv"},
                          [&](int, PlayerRun&) { refused += reanalyse("g2.qv", analysis) ? 0 : 1; });
     ASSERT_TRUE(compare.passed()) << compare.errors();
-    EXPECT_GE(pauses, 2) << "Compare was not stopped between its reads of g2";
+    EXPECT_GE(pauses, 1) << "Compare was not stopped before it read g2";
     const std::string table = readFile(work + "/g1.cmp");
     EXPECT_TRUE(table == tables[0] || table == tables[1])
         << "the table compares neither analysis of g2 (" << pauses << " stops, " << refused
@@ -260,7 +261,7 @@ TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile
 TEST_F(RunsThatMeet, StagedFilesOfKilledRunsGoWithTheNextRun) {
     writeFixtureRawFile(work + "/p.dat", layoutOf(41));
     const std::string script = newScript("p.dat", layoutOf(0));
-    writeFile(work + "/q.exo.part-q1w2e3", "another project's");
+    writeFile(work + "/.q.exo.quorvane-staged-q1w2e3", "another project's");
     const FileSet start = filesIn(work);
     playWhole(script);
     const FileSet made = filesIn(work);
@@ -268,7 +269,7 @@ TEST_F(RunsThatMeet, StagedFilesOfKilledRunsGoWithTheNextRun) {
     const auto staged = [&] {
         std::vector<std::string> names;
         for (const auto& [name, bytes] : filesIn(work))
-            if (name.starts_with("p.") && name.find(".part-") != std::string::npos)
+            if (stagedTargetName(name).starts_with("p."))
                 names.push_back(name);
         return names;
     };

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -58,6 +59,40 @@ std::optional<char> inChild(const std::function<char()>& work,
 
 char code(Result result) {
     return static_cast<char>('0' + static_cast<int>(result));
+}
+
+// Runs work(run) in runs child processes at once and adds up the two counts each returns.
+std::array<int, 2> sumOverChildren(int runs, const std::function<std::array<int, 2>(int)>& work) {
+    int report[2];
+    if (::pipe(report) != 0)
+        return {-1, -1};
+    std::vector<pid_t> children;
+    for (int run = 0; run < runs; ++run) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            const std::array<int, 2> counts = work(run);
+            const bool sent = ::write(report[1], counts.data(), sizeof counts) == sizeof counts;
+            ::_exit(sent ? 0 : 1);
+        }
+        if (child > 0)
+            children.push_back(child);
+    }
+    ::close(report[1]);
+    std::array<int, 2> sum{0, 0};
+    std::array<int, 2> counts{};
+    for (std::size_t run = 0; run < children.size(); ++run) {
+        if (::read(report[0], counts.data(), sizeof counts) != static_cast<ssize_t>(sizeof counts))
+            return {-1, -1};
+        sum[0] += counts[0];
+        sum[1] += counts[1];
+    }
+    ::close(report[0]);
+    for (const pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    if (static_cast<int>(children.size()) != runs)
+        return {-1, -1};
+    return sum;
 }
 
 TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
@@ -245,17 +280,7 @@ TEST(ProjectHold, ManyRunsAtOnceNeverHoldAProjectTogether) {
                 return true;
         return false;
     };
-    std::vector<pid_t> children;
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    for (int run = 0; run < runs; ++run) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child != 0) {
-            children.push_back(child);
-            continue;
-        }
-        ::close(report[0]);
+    const auto [together, held] = sumOverChildren(runs, [&](int run) {
         const bool writes = run % 2 == 0;
         int together = 0;
         int held = 0;
@@ -280,22 +305,8 @@ TEST(ProjectHold, ManyRunsAtOnceNeverHoldAProjectTogether) {
                 ::unlink(readerMark(run).c_str());
             }
         }
-        const int counts[2] = {together, held};
-        const bool sent = ::write(report[1], counts, sizeof counts) == sizeof counts;
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(report[1]);
-    int together = 0;
-    int held = 0;
-    for (int run = 0; run < runs; ++run) {
-        int counts[2] = {0, 0};
-        ASSERT_EQ(::read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
-        together += counts[0];
-        held += counts[1];
-    }
-    ::close(report[0]);
-    for (const pid_t child : children)
-        ::waitpid(child, nullptr, 0);
+        return std::array<int, 2>{together, held};
+    });
     EXPECT_EQ(together, 0) << "holds taken together, of " << held;
     EXPECT_GT(held, runs * tries / 10) << "the runs hardly ever got the project";
     EXPECT_FALSE(fs::exists(projectLockName(project)));
@@ -307,38 +318,156 @@ TEST(ProjectHold, AWriterRemovesTheStagedFilesKilledRunsLeft) {
     const TestFolder folder;
     const std::string project = folder.file("exam.qv");
     const std::vector<std::string> stale{
-        "exam.qv.part-a1B2c3",  "exam.exo.part-ZZZZZZ", "exam.lab.part-000000",
-        "exam.itm.part-qwerty", "exam.out.part-abcdef", "exam.prb.part-ABCDEF",
-        "exam.abi.part-x9y8z7", "exam.qvw.part-Plot01", "exam.cmp.part-cmp123"};
+        ".exam.qv.quorvane-staged-a1B2c3",  ".exam.exo.quorvane-staged-ZZZZZZ",
+        ".exam.lab.quorvane-staged-000000", ".exam.itm.quorvane-staged-qwerty",
+        ".exam.out.quorvane-staged-abcdef", ".exam.prb.quorvane-staged-ABCDEF",
+        ".exam.abi.quorvane-staged-x9y8z7", ".exam.qvw.quorvane-staged-Plot01",
+        ".exam.cmp.quorvane-staged-cmp123"};
+    // A user's names that look staged, other projects' staged files and staged files of other
+    // forms.
     const std::vector<std::string> kept{"exam.qv",
                                         "exam.exo",
-                                        "other.qv.part-a1B2c3",
-                                        "exam.txt.part-a1B2c3",
-                                        "exam.qv.part-a1",
-                                        "exam.qv.part-a1B2c3d",
-                                        "exam.qv.part-a1-2c3",
-                                        "xexam.qv.part-a1B2c3",
-                                        "exam.qv.part-notes!"};
+                                        "exam.qv.part-backup",
+                                        "exam.out.part-2024ab",
+                                        "exam.qv.quorvane-staged-a1B2c3",
+                                        ".other.qv.quorvane-staged-a1B2c3",
+                                        ".exam.txt.quorvane-staged-a1B2c3",
+                                        ".exam.qv.quorvane-staged-a1",
+                                        ".exam.qv.quorvane-staged-a1B2c3d",
+                                        ".exam.qv.quorvane-staged-a1-2c3",
+                                        ".xexam.qv.quorvane-staged-a1B2c3",
+                                        "..exam.qv.quorvane-staged-a1B2c3",
+                                        ".exam.qv.quorvane-staged-notes!"};
     for (const std::string& name : stale)
         writeFile(folder.file(name), "staged");
     for (const std::string& name : kept)
         writeFile(folder.file(name), "kept");
-    fs::create_symlink(folder.file("exam.exo"), folder.file("exam.exo.part-link00"));
-    fs::create_directory(folder.file("exam.lab.part-folder"));
+    fs::create_symlink(folder.file("exam.exo"), folder.file(".exam.exo.quorvane-staged-link00"));
+    fs::create_directory(folder.file(".exam.lab.quorvane-staged-folder"));
     {
         ProjectHold reader;
         ASSERT_EQ(reader.hold(project, Access::shared), Result::held);
+        reader.removeAbandonedStagedFiles(project);
         for (const std::string& name : stale)
             EXPECT_TRUE(fs::exists(folder.file(name))) << name << ": a reader removes nothing";
     }
     ProjectHold writer;
     ASSERT_EQ(writer.hold(project), Result::held);
     for (const std::string& name : stale)
+        EXPECT_TRUE(fs::exists(folder.file(name))) << name << ": held, not yet known a project";
+    writer.removeAbandonedStagedFiles(project);
+    for (const std::string& name : stale)
         EXPECT_FALSE(fs::exists(folder.file(name))) << name;
     for (const std::string& name : kept)
         EXPECT_TRUE(fs::exists(folder.file(name))) << name;
-    EXPECT_TRUE(fs::is_symlink(folder.file("exam.exo.part-link00")));
-    EXPECT_TRUE(fs::is_directory(folder.file("exam.lab.part-folder")));
+    EXPECT_TRUE(fs::is_symlink(folder.file(".exam.exo.quorvane-staged-link00")));
+    EXPECT_TRUE(fs::is_directory(folder.file(".exam.lab.quorvane-staged-folder")));
+}
+
+} // namespace
+
+namespace {
+
+// A lock file takes its write bits from its folder, so that only those who may write the
+// project may write the lock file; those who may only read the folder open it read-only and
+// lock it all the same, and keep out of a project another user's run writes.
+TEST(ProjectHold, ALockFileIsWritableByThoseWhoMayWriteTheFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    struct Case {
+        fs::perms folder;
+        fs::perms lock;
+    };
+    const Case cases[] = {{fs::perms(0755), fs::perms(0644)},
+                          {fs::perms(0775), fs::perms(0664)},
+                          {fs::perms(0777), fs::perms(0666)},
+                          {fs::perms(01777), fs::perms(0666)},
+                          {fs::perms(0555), fs::perms(0444)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.folder));
+        const TestFolder folder;
+        fs::permissions(folder.root, c.folder);
+        const std::string project = folder.file("exam.qv");
+        const mode_t saved = ::umask(077);
+        ProjectHold rootRun;
+        const Result held = rootRun.hold(project, Access::shared);
+        ::umask(saved);
+        ASSERT_EQ(held, Result::held);
+        EXPECT_EQ(fs::status(projectLockName(project)).permissions(), c.lock);
+    }
+
+    const TestFolder folder;
+    fs::permissions(folder.root, fs::perms(0755));
+    const std::string project = folder.file("exam.qv");
+    const std::string lock = projectLockName(project);
+    const auto asNobody = [&](const std::function<char()>& work) {
+        return inChild([&] { return becomeNobody() ? work() : 'x'; });
+    };
+    const auto nobodyHolds = [&](Access access) {
+        return asNobody([&] { return code(ProjectHold().hold(project, access)); });
+    };
+    {
+        ProjectHold rootRun;
+        ASSERT_EQ(rootRun.hold(project), Result::held);
+        EXPECT_EQ(asNobody([&] { return ::open(lock.c_str(), O_WRONLY) < 0 ? 'n' : 'y'; }), 'n')
+            << "a user who may not write the folder opened the lock file for writing";
+        EXPECT_EQ(nobodyHolds(Access::shared), code(Result::inUse));
+    }
+    {
+        ProjectHold rootReader;
+        ASSERT_EQ(rootReader.hold(project, Access::shared), Result::held);
+        EXPECT_EQ(nobodyHolds(Access::shared), code(Result::held));
+        EXPECT_EQ(nobodyHolds(Access::exclusive), code(Result::inUse));
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_EQ(nobodyHolds(Access::shared), code(Result::notLocked))
+        << "no lock file, and none can be made";
+}
+
+// Readers only, many at once: the last reader to let go has the lock file alone for a moment
+// to remove it, and a reader that comes then waits for it instead of being refused.
+TEST(ProjectHold, ReadersNeverRefuseEachOther) {
+    const TestFolder folder;
+    const std::string project = folder.file("exam.qv");
+    constexpr int runs = 8;
+    constexpr int tries = 5000;
+    const int refused = sumOverChildren(runs, [&](int) {
+        int refusals = 0;
+        for (int attempt = 0; attempt < tries; ++attempt)
+            refusals += ProjectHold().hold(project, Access::shared) == Result::held ? 0 : 1;
+        return std::array<int, 2>{refusals, 0};
+    })[0];
+    EXPECT_EQ(refused, 0) << "readers refused, of " << runs * tries;
+    EXPECT_FALSE(fs::exists(projectLockName(project)));
+}
+
+// A project file reached through a link is rewritten where the link leads, and its copy staged
+// there: the project is held there too, and the staged files of killed runs go from there.
+TEST(ProjectHold, AProjectThroughALinkIsHeldWhereTheLinkLeads) {
+    const TestFolder folder;
+    fs::create_directory(folder.file("real"));
+    fs::create_directory(folder.file("moved"));
+    const std::string real = folder.file("real/exam.qv");
+    const std::string link = folder.file("moved/exam.qv");
+    writeFile(real, "project");
+    fs::create_symlink(real, link);
+    const std::string staged = folder.file("real/.exam.qv.quorvane-staged-a1B2c3");
+    writeFile(staged, "staged");
+    {
+        ProjectHold throughLink;
+        ASSERT_EQ(throughLink.hold(link), Result::held);
+        EXPECT_EQ(ProjectHold().hold(real, Access::shared), Result::inUse);
+        EXPECT_EQ(ProjectHold().hold(link, Access::shared), Result::inUse);
+        throughLink.removeAbandonedStagedFiles(link);
+        EXPECT_FALSE(fs::exists(staged));
+    }
+    ProjectHold reader;
+    ASSERT_EQ(reader.hold(link, Access::shared), Result::held);
+    EXPECT_EQ(ProjectHold().hold(real), Result::inUse);
+    reader.release();
+    EXPECT_FALSE(fs::exists(projectLockName(real)));
+    EXPECT_FALSE(fs::exists(projectLockName(link)));
+    EXPECT_EQ(readFile(real), "project");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/staged_files.h"
+
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,15 +47,18 @@ inline std::string readFile(const std::string& fileName) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// What staging left beside target: the files of its folder named as target with ".part" and
-// more.
+// Whether the file at path is named as a staged file of any target.
+inline bool isStagedFile(const std::filesystem::path& path) {
+    return !stagedTargetName(path.filename().string()).empty();
+}
+
+// What staging left beside target: the files of its folder named as its staged files.
 inline std::vector<std::string> stagedBeside(const std::string& target) {
     const std::filesystem::path path(target);
-    const std::string prefix = path.filename().string() + ".part";
     std::vector<std::string> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
-        if (entry.path().filename().string().starts_with(prefix))
+        if (stagedTargetName(entry.path().filename().string()) == path.filename().string())
             found.push_back(entry.path().string());
     return found;
 }

@@ -75,14 +75,19 @@ public:
                              !frame_.holdProject(reading, fileName, ProjectHold::Access::shared)) {
             return false;
         }
-        if (!hasProjectHeader(fileName)) {
+        // Read through one open, so that all it holds is of one run even where it is not held.
+        const RecordFile file(fileName);
+        if (!file.isOpen()) {
+            return refuse(openMessages::unableToOpen + fileName);
+        }
+        if (!hasProjectHeader(file)) {
             return refuse(group == 0 ? openMessages::notQvFile
                                      : "File for focal group " + groupNumber(group) +
                                            " is not a .qv file");
         }
         QVScale& scale = opened.scale;
         int32_t itemsPosition = state.fileHeaderLength + 1;
-        if (const std::string message = readHeaderRecord(fileName, itemsPosition, scale);
+        if (const std::string message = readHeaderRecord(file, itemsPosition, scale);
             !message.empty()) {
             return refuse(aboutGroup(group, message));
         }
@@ -109,6 +114,9 @@ public:
             if (!frame_.holdProject(hold_, ProjectFiles(scale.projectPath).project)) {
                 return false;
             }
+            for (const std::string& held : {fileName, ProjectFiles(scale.projectPath).project}) {
+                hold_.removeAbandonedStagedFiles(held);
+            }
             state.numSubjects = scale.numSubjects;
             state.numItems = scale.numItems;
             state.numEvalPoints = scale.numEvalPoints;
@@ -123,8 +131,10 @@ public:
                           groupNumber(group));
         }
         recordsMessage =
-            readProjectRecords(fileName, itemsPosition, scale, opened.items, opened.options);
-        return true;
+            readProjectRecords(file, itemsPosition, scale, opened.items, opened.options);
+        return frame_.readOfOneRun(group == 0 || hold_.has(fileName) ? hold_ : reading,
+                                   {fileName, ProjectFiles(scale.projectPath).project},
+                                   {{fileName, file.file().identity()}});
     }
 
 private:

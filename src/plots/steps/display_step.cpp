@@ -9,9 +9,12 @@
 #include "plots/steps/plot_window.h"
 #include "plots/steps/principal_component_display.h"
 #include "project/project_files.h"
+#include "project/readable_file.h"
 #include "project/state.h"
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -36,10 +39,10 @@ struct ShownPlot {
 
 class DisplayStep {
 public:
-    DisplayStep(StepFrame& frame, OpenedProject project, const std::string& responseFile)
+    DisplayStep(StepFrame& frame, OpenedProject project, ReadableFile responses)
         : frame_(frame),
           project_(std::move(project)), records_{project_.scale, project_.items, project_.options},
-          responses_(responseFile, std::ios::binary), screenLayout_(programState().screenPageSpec),
+          responses_(std::move(responses)), screenLayout_(programState().screenPageSpec),
           window_(frame) {
         // Everything shown now comes from the records read and the response file kept open:
         // another run may write the project while the user looks at the plots.
@@ -68,7 +71,7 @@ private:
     StepFrame& frame_;
     OpenedProject project_;
     PlotRecords records_;
-    std::ifstream responses_;
+    ReadableFile responses_;
     pagespec screenLayout_;
     pagespec printerLayout_;
     PlotWindow window_;
@@ -205,9 +208,19 @@ void DisplayStep::chooseDisplayVariable() {
 std::vector<char> DisplayStep::subjectResponses(int32_t subject) {
     const int32_t numItems = project_.scale.numItems;
     std::vector<char> bytes(static_cast<std::size_t>(numItems), '\0');
-    responses_.clear();
-    responses_.seekg(static_cast<std::streamoff>(subject) * numItems);
-    responses_.read(bytes.data(), numItems);
+    std::size_t done = 0;
+    const off_t start = static_cast<off_t>(subject) * numItems;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(responses_.descriptor(), bytes.data() + done,
+                                    bytes.size() - done, start + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
     return bytes;
 }
 
@@ -224,10 +237,20 @@ void runDisplayStep(StepFrame& frame) {
     if (!responseFile) {
         return;
     }
+    ReadableFile responses(*responseFile);
+    if (!responses.isOpen()) {
+        frame.showError("Unable to open file " + *responseFile);
+        return;
+    }
     if (const auto message =
             responseFileMessage(*responseFile, scale.numSubjects, scale.numItems)) {
         frame.showError(*message);
         return;
     }
-    DisplayStep(frame, std::move(*project), *responseFile).run();
+    if (!frame.readOfOneRun(
+            project->hold, {project->fileName, ProjectFiles(scale.projectPath).project},
+            {{project->fileName, project->identity}, {*responseFile, responses.identity()}})) {
+        return;
+    }
+    DisplayStep(frame, std::move(*project), std::move(responses)).run();
 }

@@ -62,6 +62,7 @@ void runNewStep(StepFrame& frame) {
     if (!frame.holdProject(hold, ProjectFiles(projectPath).project)) {
         return;
     }
+    hold.removeAbandonedStagedFiles(ProjectFiles(projectPath).project);
     state.projectPath = projectPath;
     const std::array<std::string, 5> preview = previewLines(rawFile);
     frame.setProgress(0);
@@ -149,6 +150,7 @@ void runNewStep(StepFrame& frame) {
             state = stateBefore;
             return;
         }
+        hold.removeAbandonedStagedFiles(ProjectFiles(state.projectPath).project);
     }
     input.numItems = numItems;
     input.numLabelChars = state.numLabelChars;

@@ -400,7 +400,7 @@ TEST_F(AnalyzeEnds, RewriteThatFailsPartWayKeepsTheProject) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.root)) {
         EXPECT_EQ(entry.path().string().find(".rewrite"), std::string::npos)
             << "no working copy is left behind";
-        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos)
+        EXPECT_FALSE(isStagedFile(entry.path()))
             << "no report is left beside its place";
     }
 }

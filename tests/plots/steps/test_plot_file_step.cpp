@@ -109,7 +109,7 @@ protected:
             return;
         }
         for (const auto& entry : fs::directory_iterator(folder)) {
-            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+            EXPECT_FALSE(isStagedFile(entry.path())) << entry.path();
         }
     }
 

@@ -181,7 +181,7 @@ TEST(BuildNewProject, WritesTheProjectRecordsAndWorkFiles) {
     }
     EXPECT_EQ(position, static_cast<int32_t>(std::filesystem::file_size(f.file(".qv"))));
     for (const auto& entry : std::filesystem::directory_iterator(f.dir.root)) {
-        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+        EXPECT_FALSE(isStagedFile(entry.path())) << entry.path();
     }
 }
 
@@ -220,7 +220,7 @@ TEST(BuildNewProject, FailuresLeaveAnEarlierProjectAsItWas) {
             EXPECT_EQ(readFile(f.file(extension)), before[k++]) << extension;
         }
         for (const auto& entry : std::filesystem::directory_iterator(f.dir.root)) {
-            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+            EXPECT_FALSE(isStagedFile(entry.path())) << entry.path();
         }
     }
 }
@@ -261,7 +261,7 @@ TEST(BuildNewProject, AFileThatCannotBePutInPlaceLeavesTheEarlierProject) {
             EXPECT_EQ(readFile(f.file(extension)), before[k++]) << extension;
         EXPECT_TRUE(std::filesystem::is_directory(f.file(c.blocked)));
         for (const auto& entry : std::filesystem::directory_iterator(f.dir.root))
-            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+            EXPECT_FALSE(isStagedFile(entry.path())) << entry.path();
     }
 }
 
