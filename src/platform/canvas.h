@@ -46,7 +46,9 @@ class PrinterCanvas : public Canvas {
 public:
     virtual bool attach(const PrinterInfo& printer) = 0;
     virtual bool isAttached() const = 0;
-    virtual bool startDocument() = 0;
+    // `jobName`, UTF-8, names the job in the print queue, and the file a PDF printer writes
+    // for it, where the printer names files after their jobs.
+    virtual bool startDocument(std::string_view jobName) = 0;
     virtual bool startPage() = 0;
     virtual bool endPage() = 0;
     virtual bool endDocument() = 0;

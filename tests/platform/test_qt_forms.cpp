@@ -2,6 +2,7 @@
 
 #include "sample_forms.h"
 #include "support/qt_test_platform.h"
+#include "support/test_files.h"
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_platform.h"
@@ -494,7 +495,7 @@ TEST_F(QtForms, PrinterCanvasWritesAPdfThroughTheInstalledPrinter) {
     ASSERT_TRUE(found);
     ASSERT_TRUE(printer->attach(*found));
     EXPECT_GT(printer->size().width, 4000); // 600 dots per inch
-    ASSERT_TRUE(printer->startDocument());
+    ASSERT_TRUE(printer->startDocument("Quorvane \u2013 exam \u2013 Item 1"));
     ASSERT_TRUE(printer->startPage());
     printer->setPen({qvp::black, 2, true});
     printer->drawLine({600, 600}, {3000, 600});
@@ -504,6 +505,50 @@ TEST_F(QtForms, PrinterCanvasWritesAPdfThroughTheInstalledPrinter) {
     EXPECT_TRUE(printer->endDocument());
     qt.usePdfPrinter("");
     EXPECT_GT(std::filesystem::file_size(path), 500u);
+}
+
+// A PDF text string: UTF-16, high byte first, after a byte-order mark, in parentheses, each
+// byte that is a parenthesis or a backslash escaped.
+std::string pdfTextString(const std::string& utf8) {
+    std::string text = "(\xFE\xFF";
+    for (const QChar unit : QString::fromUtf8(utf8)) {
+        for (const char byte : {static_cast<char>(unit.row()), static_cast<char>(unit.cell())}) {
+            if (byte == '(' || byte == ')' || byte == '\\')
+                text += '\\';
+            text += byte;
+        }
+    }
+    return text + ")";
+}
+
+// The job name becomes the printer's document name, which Qt writes as the PDF's title (and
+// gives CUPS as the job's title); each document is a file of its own.
+TEST_F(QtForms, PrinterCanvasNamesEachDocumentsJob) {
+    const std::string path = outputPath("named.pdf");
+    const std::string files[] = {path, path + ".2.pdf"};
+    const std::string names[] = {"Quorvane \u2013 exam \u2013 Item 1",
+                                 "Quorvane \u2013 exam (2) \u2013 Subject 12"};
+    for (const std::string& file : files)
+        std::filesystem::remove(file);
+    qt.usePdfPrinter(path);
+    auto printer = qt.createPrinterCanvas();
+    auto found = qvp::PrintDialog{}.defaultPrinter();
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(printer->attach(*found));
+    for (const std::string& name : names) {
+        ASSERT_TRUE(printer->startDocument(name));
+        ASSERT_TRUE(printer->startPage());
+        printer->drawText({600, 700}, "Item 1");
+        printer->endPage();
+        printer->endDocument();
+    }
+    qt.usePdfPrinter("");
+    for (std::size_t d = 0; d < 2; ++d) {
+        SCOPED_TRACE(files[d]);
+        const std::string pdf = readFile(files[d]);
+        EXPECT_NE(pdf.find("/Title " + pdfTextString(names[d])), std::string::npos);
+        EXPECT_EQ(pdf.find("/Title " + pdfTextString(names[1 - d])), std::string::npos);
+    }
 }
 
 } // namespace

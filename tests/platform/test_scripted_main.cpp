@@ -212,9 +212,9 @@ TEST(RecordingCanvases, LinesAndTextsCarryThePenAndFontInForce) {
 TEST(RecordingCanvases, PrinterDrawsOnlyWhenAttachedAndInsideAPage) {
     qvp::RecordingPrinterCanvas printer;
     printer.drawLine({0, 0}, {1, 1});
-    EXPECT_FALSE(printer.startDocument());
+    EXPECT_FALSE(printer.startDocument("Unattached"));
     ASSERT_TRUE(printer.attach({"Office"}));
-    printer.startDocument();
+    printer.startDocument("Plot");
     printer.drawText({1, 1}, "before the page");
     printer.startPage();
     printer.setPen({qvp::black, 2, false});
@@ -228,6 +228,7 @@ TEST(RecordingCanvases, PrinterDrawsOnlyWhenAttachedAndInsideAPage) {
     EXPECT_EQ(recording.page(0)[1].pen.width, 2);
     EXPECT_TRUE(recording.texts().empty());
     EXPECT_EQ(recording.ops().front().kind, qvp::DrawOp::Kind::Attach);
+    EXPECT_EQ(recording.jobNames(), std::vector<std::string>{"Plot"});
 }
 
 // A window that shows plot after plot, each cleared, copied off-screen and repainted from

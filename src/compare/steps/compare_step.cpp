@@ -6,6 +6,7 @@
 #include "compare/steps/comparison_plots.h"
 #include "frame/frame_state.h"
 #include "plots/core/axes.h"
+#include "plots/drawing/plot_marks.h"
 #include "plots/steps/principal_component_dialogs.h"
 #include "project/file_name_text.h"
 #include "project/format.h"
@@ -251,28 +252,27 @@ private:
         frame_.copyWindowToOffscreen();
     }
 
-    // The same plot on a page of its own, when a printer is attached.
-    void print(const std::function<void(qvp::Canvas&, const pagespec&, PlotMedium)>& draw) {
-        qvp::PrinterCanvas* printer = frameState().printerCanvas.get();
-        if (printer == nullptr || !printer->isAttached()) {
-            return;
+    // The same plot on a page of its own, when a printer is attached, its job named after the
+    // reference project and `plot`.
+    void print(const std::string& plot,
+               const std::function<void(qvp::Canvas&, const pagespec&, PlotMedium)>& draw) {
+        if (qvp::PrinterCanvas* printer = frameState().printerCanvas.get()) {
+            printPlotPage(*printer, printJobName(reference().projectPath, plot),
+                          [&](qvp::Canvas& page) {
+                              draw(page, programState().printerPageSpec, PlotMedium::printer);
+                          });
         }
-        printer->startDocument();
-        printer->startPage();
-        draw(*printer, programState().printerPageSpec, PlotMedium::printer);
-        printer->endPage();
-        printer->endDocument();
     }
 
     // After a navigation dialog: the plot printed when asked for, and the display variable
     // it requested.
     void
-    afterNavigation(bool& printRequested, int32_t displayVariableRequest,
+    afterNavigation(bool& printRequested, int32_t displayVariableRequest, const std::string& plot,
                     const std::function<void(qvp::Canvas&, const pagespec&, PlotMedium)>& draw) {
         ProgramState& state = programState();
         state.printThisPlot = printRequested;
         if (printRequested || state.printAllPlots) {
-            print(draw);
+            print(plot, draw);
         }
         printRequested = false;
         if (displayVariableRequest != displayVariable_) {
@@ -306,7 +306,10 @@ private:
             dialog.displayVariableRequest = displayVariable_;
             dialog.printRequested = false;
             dialog.create(&frame_.window());
-            afterNavigation(dialog.printRequested, dialog.displayVariableRequest, draw);
+            afterNavigation(dialog.printRequested, dialog.displayVariableRequest,
+                            "Item " + std::to_string(item + 1) + " option " +
+                                std::to_string(option + 1) + " by group",
+                            draw);
             item = dialog.itemIndex;
             option = dialog.optionIndex;
             if (item < 0) {
@@ -338,7 +341,8 @@ private:
             dialog.displayVariableRequest = displayVariable_;
             dialog.printRequested = false;
             dialog.create(&frame_.window());
-            afterNavigation(dialog.printRequested, dialog.displayVariableRequest, draw);
+            afterNavigation(dialog.printRequested, dialog.displayVariableRequest,
+                            "Item " + std::to_string(item + 1) + " by group", draw);
             item = dialog.itemIndex;
             if (item < 0) {
                 return;
@@ -352,7 +356,7 @@ private:
         };
         show(draw);
         if (programState().printAllPlots) {
-            print(draw);
+            print("Score density by group", draw);
         }
     }
 
@@ -369,7 +373,9 @@ private:
                 };
                 show(draw);
                 if (programState().printAllPlots) {
-                    print(draw);
+                    print("Group " + std::to_string(group + 1) + " versus group " +
+                              std::to_string(against + 1),
+                          draw);
                 }
                 const bool lastPair = group == numGroups - 1 && against == group - 1;
                 if (!lastPair) {

@@ -165,9 +165,10 @@ bool QtPrinterCanvas::attach(const PrinterInfo& printer) {
     return true;
 }
 
-bool QtPrinterCanvas::startDocument() {
+bool QtPrinterCanvas::startDocument(std::string_view jobName) {
     if (!printer_ || inDocument_)
         return false;
+    printer_->setDocName(QString::fromUtf8(jobName.data(), static_cast<qsizetype>(jobName.size())));
     if (!pdfPath_.empty()) {
         ++documents_;
         std::string name = pdfPath_;

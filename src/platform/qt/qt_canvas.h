@@ -38,6 +38,8 @@ private:
 };
 
 // The printer through QPrinter at 600 dots per inch. Drawing outside a page draws nothing.
+// A document's job name is the QPrinter's document name: Qt gives it to CUPS as the job's
+// title, which a CUPS PDF printer can name its files after, and writes it as a PDF's title.
 class QtPrinterCanvas : public PrinterCanvas {
 public:
     // An empty `pdfPath` prints to the named printer; otherwise each document becomes a PDF:
@@ -55,7 +57,7 @@ public:
 
     bool attach(const PrinterInfo& printer) override;
     bool isAttached() const override { return printer_ != nullptr; }
-    bool startDocument() override;
+    bool startDocument(std::string_view jobName) override;
     bool startPage() override;
     bool endPage() override;
     bool endDocument() override;

@@ -79,6 +79,7 @@ std::string describe(const DrawOp& op) {
         out << "attach \"" << op.text << "\"";
         break;
     case DrawOp::Kind::StartDocument:
+        // The job name is left out: a picture of a document shows what it draws.
         out << "start document";
         break;
     case DrawOp::Kind::StartPage:
@@ -157,6 +158,13 @@ std::vector<DrawOp> Recording::page(int index) const {
         }
     }
     return found;
+}
+
+std::vector<std::string> Recording::jobNames() const {
+    std::vector<std::string> names;
+    for (const auto& op : ops(DrawOp::Kind::StartDocument))
+        names.push_back(op.text);
+    return names;
 }
 
 std::string Recording::describe() const {
@@ -256,10 +264,10 @@ bool RecordingPrinterCanvas::attach(const PrinterInfo& printer) {
     return true;
 }
 
-bool RecordingPrinterCanvas::startDocument() {
+bool RecordingPrinterCanvas::startDocument(std::string_view jobName) {
     if (!attached_)
         return false;
-    recording_->add({.kind = DrawOp::Kind::StartDocument});
+    recording_->add({.kind = DrawOp::Kind::StartDocument, .text = std::string(jobName)});
     return true;
 }
 

@@ -28,7 +28,7 @@ struct DrawOp {
     std::string font{}; // in force (Text, Font): the description as given
     Point from{};       // Line; the top-left corner of a Text
     Point to{};         // Line
-    std::string text{}; // Text; the printer name for Attach
+    std::string text{}; // Text; the printer name for Attach; the job name for StartDocument
     Rect rect{};        // Fill, Copy
     // Copy: what the source showed in the copied area at the time of the copy: its ops from
     // the last one that covered the area (a fill or a copy) on, as the ops before it no longer
@@ -55,6 +55,8 @@ public:
     // Printer: the ops between the n-th StartPage (0-based) and its EndPage.
     std::vector<DrawOp> page(int index) const;
     int pageCount() const { return static_cast<int>(ops(DrawOp::Kind::StartPage).size()); }
+    // Printer: the job name of each document, in the order they were started.
+    std::vector<std::string> jobNames() const;
     void clear() { ops_.clear(); }
     std::string describe() const; // one op a line
 
@@ -120,7 +122,7 @@ public:
 
     bool attach(const PrinterInfo& printer) override;
     bool isAttached() const override { return attached_; }
-    bool startDocument() override;
+    bool startDocument(std::string_view jobName) override;
     bool startPage() override;
     bool endPage() override;
     bool endDocument() override;

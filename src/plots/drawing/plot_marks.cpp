@@ -57,8 +57,19 @@ void drawLineUpFromBottom(qvp::Canvas& canvas, const PlotFrame& frame, const qvp
     canvas.drawLine({px, frame.bottom()}, {px, frame.deviceY(y)});
 }
 
-void printPlotPage(qvp::PrinterCanvas& printer, const std::function<void(qvp::Canvas&)>& draw) {
-    if (!printer.isAttached() || !printer.startDocument()) {
+std::string printJobName(std::string_view projectPath, std::string_view plot) {
+    const std::size_t slash = projectPath.rfind('/');
+    const std::string_view project =
+        slash == std::string_view::npos ? projectPath : projectPath.substr(slash + 1);
+    constexpr std::string_view dash = " \u2013 "; // an en dash
+    std::string name = "Quorvane";
+    name.append(dash).append(project).append(dash).append(plot);
+    return name;
+}
+
+void printPlotPage(qvp::PrinterCanvas& printer, std::string_view jobName,
+                   const std::function<void(qvp::Canvas&)>& draw) {
+    if (!printer.isAttached() || !printer.startDocument(jobName)) {
         return;
     }
     if (printer.startPage()) {

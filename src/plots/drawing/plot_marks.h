@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // Marks that a plot draws over its curves, in the values of its axes and placed through the
@@ -28,7 +29,13 @@ void drawLineAcrossBox(qvp::Canvas& canvas, const PlotFrame& frame, const qvp::P
 void drawLineUpFromBottom(qvp::Canvas& canvas, const PlotFrame& frame, const qvp::Pen& pen, float x,
                           float y);
 
-// One plot as a printed document of one page: the document and the page are started, `draw`
-// draws on the printer, the page and the document are ended. Nothing is drawn when no printer
-// is attached.
-void printPlotPage(qvp::PrinterCanvas& printer, const std::function<void(qvp::Canvas&)>& draw);
+// The job name of a printed plot, such as "Quorvane – exam – Item 3": the program, the
+// project's name without its folder and the plot's. UTF-8, as the project path is; the
+// project path has no extension.
+std::string printJobName(std::string_view projectPath, std::string_view plot);
+
+// One plot as a printed document of one page under the job name: the document and the page are
+// started, `draw` draws on the printer, the page and the document are ended. Nothing is drawn
+// when no printer is attached.
+void printPlotPage(qvp::PrinterCanvas& printer, std::string_view jobName,
+                   const std::function<void(qvp::Canvas&)>& draw);

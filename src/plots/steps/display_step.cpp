@@ -35,7 +35,29 @@ constexpr int32_t togglePrint = 12;
 struct ShownPlot {
     PlotHeading heading;
     DisplayPlotValues values;
+    std::string name; // in the job name of its printout
 };
+
+// A plot of the whole test by its entry in the display list.
+const char* testPlotName(TestPlot kind) {
+    switch (kind) {
+    case TestPlot::expectedScore:
+        return "Expected score";
+    case TestPlot::arcLength:
+        return "Arc length";
+    case TestPlot::observedScoreDeviation:
+        return "Standard error of observed score";
+    case TestPlot::density:
+        return "Distribution of scores";
+    case TestPlot::information:
+        return "Test information";
+    case TestPlot::estimatedScoreError:
+        return "Standard error of estimated score";
+    case TestPlot::reliability:
+        return "Reliability";
+    }
+    return "Test plot";
+}
 
 class DisplayStep {
 public:
@@ -96,9 +118,10 @@ void DisplayStep::show(const ShownPlot& plot) {
 
 void DisplayStep::print(const ShownPlot& plot) {
     if (qvp::PrinterCanvas* printer = frameState().printerCanvas.get()) {
-        printPlotPage(*printer, [&](qvp::Canvas& page) {
-            drawPrintedDisplayPlot(page, printerLayout_, plot.heading, axis_, plot.values);
-        });
+        printPlotPage(
+            *printer, printJobName(project_.scale.projectPath, plot.name), [&](qvp::Canvas& page) {
+                drawPrintedDisplayPlot(page, printerLayout_, plot.heading, axis_, plot.values);
+            });
     }
 }
 
@@ -140,7 +163,8 @@ void DisplayStep::run() {
 
 // A single plot is printed before it goes to the off-screen picture.
 void DisplayStep::showTestPlot(TestPlot kind) {
-    const ShownPlot plot{heading({}, -1), testPlot(kind, project_.scale, axis_, displayVariable_)};
+    const ShownPlot plot{heading({}, -1), testPlot(kind, project_.scale, axis_, displayVariable_),
+                         testPlotName(kind)};
     show(plot);
     if (programState().printAllPlots) {
         print(plot);
@@ -179,10 +203,12 @@ void DisplayStep::browseItems(int32_t listEntry) {
     browse(project_.scale.numItems, frame_.form<NewPlotItem>(), &NewPlotItem::itemIndex,
            &NewPlotItem::itemText, [&](int32_t item) {
                const auto i = static_cast<std::size_t>(item);
+               const bool options = listEntry == entry::options;
+               const std::string number = "Item " + std::to_string(item + 1);
                return ShownPlot{heading(project_.items[i].label + " Item ", item),
-                                listEntry == entry::options
-                                    ? optionPlot(records_, item, axis_, displayVariable_)
-                                    : itemPlot(records_, item, axis_, displayVariable_)};
+                                options ? optionPlot(records_, item, axis_, displayVariable_)
+                                        : itemPlot(records_, item, axis_, displayVariable_),
+                                options ? number + " options" : number};
            });
 }
 
@@ -191,7 +217,8 @@ void DisplayStep::browseSubjects() {
            &NewSubj::subjectText, [&](int32_t subject) {
                return ShownPlot{
                    heading(" Subject ", subject),
-                   credibilityPlot(records_, subjectResponses(subject), axis_, displayVariable_)};
+                   credibilityPlot(records_, subjectResponses(subject), axis_, displayVariable_),
+                   "Subject " + std::to_string(subject + 1)};
            });
 }
 

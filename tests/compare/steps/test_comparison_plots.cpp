@@ -343,6 +343,33 @@ TEST_F(ComparisonPlots, PrintingEveryPlotPrintsEachShownPlotOnAPageOfItsOwn) {
     EXPECT_FALSE(programState().printAllPlots);
 }
 
+// Each printed comparison is a job of its own, named after the reference project and the plot.
+TEST_F(ComparisonPlots, EachPrintedPlotsJobNamesTheReferenceProjectAndThePlot) {
+    compare();
+    choose("Toggle Print of Plots").click("NextCompOK");
+    choose("Options").click("NextCompOK");
+    options().type("NextItemText", "5").type("NextOptionText", "4").click("cb_OK");
+    options().click("QuitButton");
+    choose("Items").click("NextCompOK");
+    items().menu("Next");
+    items().click("QuitButton");
+    choose("Densities").click("NextCompOK");
+    choose("Scores").click("NextCompOK");
+    ui.expectForm("NextPC").click("OKButton");
+    ui.expectForm("NextPC").click("OKButton");
+    quitList();
+    run();
+
+    const std::vector<std::string> plots{"Item 1 option 1 by group", "Item 5 option 4 by group",
+                                         "Item 1 by group",          "Item 2 by group",
+                                         "Score density by group",   "Group 2 versus group 1",
+                                         "Group 3 versus group 1",   "Group 3 versus group 2"};
+    const std::vector<std::string> names = printer().jobNames();
+    ASSERT_EQ(names.size(), plots.size());
+    for (std::size_t d = 0; d < plots.size(); ++d)
+        EXPECT_EQ(names[d], "Quorvane \u2013 group1 \u2013 " + plots[d]) << "document " << d;
+}
+
 TEST_F(ComparisonPlots, WithoutAPrinterThePlotsAreShownAndNothingIsPrinted) {
     ui.setDefaultPrinter(std::nullopt);
     openCompare(groups);

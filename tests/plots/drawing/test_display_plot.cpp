@@ -76,7 +76,7 @@ protected:
 
     const std::vector<qvp::DrawOp>& printed() {
         printer.attach({"Office"});
-        printPlotPage(printer, [&](qvp::Canvas& page) {
+        printPlotPage(printer, jobName, [&](qvp::Canvas& page) {
             drawPrintedDisplayPlot(page, printerLayout, heading, axis, plot);
         });
         return printer.recording().ops();
@@ -85,6 +85,7 @@ protected:
     pagespec layout;
     pagespec printerLayout;
     PlotHeading heading{"Title one", "Title two", " Item ", 0};
+    const std::string jobName = printJobName("/home/user/exam", "Item 1");
     TraitAxis axis;
     DisplayPlotValues plot;
     qvp::RecordingCanvas screen{{640, 480}};
@@ -161,7 +162,7 @@ TEST_F(DisplayPlotDrawing, CredibilityLinesOnScreenAndPaper) {
 }
 
 TEST_F(DisplayPlotDrawing, OnePageADocumentAndNothingWithoutAPrinter) {
-    printPlotPage(printer, [&](qvp::Canvas& page) {
+    printPlotPage(printer, jobName, [&](qvp::Canvas& page) {
         drawPrintedDisplayPlot(page, printerLayout, heading, axis, plot);
     });
     EXPECT_TRUE(printer.recording().ops().empty());
@@ -174,6 +175,24 @@ TEST_F(DisplayPlotDrawing, OnePageADocumentAndNothingWithoutAPrinter) {
     EXPECT_EQ(ops[ops.size() - 2].kind, Kind::EndPage);
     EXPECT_EQ(ops.back().kind, Kind::EndDocument);
     EXPECT_EQ(printer.recording().pageCount(), 1);
+    EXPECT_EQ(printer.recording().jobNames(), std::vector<std::string>{jobName});
+}
+
+// The project is named by the last part of its path, which has no extension, dots and all.
+TEST(PrintJobName, ProgramProjectAndPlot) {
+    struct Case {
+        const char* projectPath;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/user/quorvane/exam", "Quorvane \u2013 exam \u2013 Item 3"},
+        {"exam", "Quorvane \u2013 exam \u2013 Item 3"},
+        {"/data/2001.spring/exam.v2", "Quorvane \u2013 exam.v2 \u2013 Item 3"},
+        {"/home/user/Pr\u00fcfung", "Quorvane \u2013 Pr\u00fcfung \u2013 Item 3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printJobName(c.projectPath, "Item 3"), c.expected) << c.projectPath;
+    }
 }
 
 // A layout of no size and a vertical axis of one tick, as Settings and a constant curve can

@@ -90,7 +90,7 @@ protected:
 
     void printPage(const pagespec& printerLayout) {
         printer.attach({"Office"});
-        printer.startDocument();
+        printer.startDocument("Plot");
         printer.startPage();
         drawPrinterPlot(printer, printerLayout, heading, axes, curves.set());
         printer.endPage();
@@ -307,7 +307,7 @@ TEST_F(PlotDrawing, ReferenceMarksOnlyAboveMinusAHundred) {
 
         qvp::RecordingPrinterCanvas paper;
         paper.attach({"Office"});
-        paper.startDocument();
+        paper.startDocument("Plot");
         paper.startPage();
         drawPrinterPlot(paper, layout, heading, axes, curves.set());
         EXPECT_EQ(linesWith(paper.recording(), {qvp::black, 2, true}).size(), c.drawn);
@@ -405,7 +405,7 @@ TEST_F(PlotDrawing, CurvePensByKindOnScreenAndPaper) {
     qvp::RecordingCanvas canvas({640, 480});
     drawCurveSet(canvas, layout, set, axes.x, axes.y);
     printer.attach({"Office"});
-    printer.startDocument();
+    printer.startDocument("Plot");
     printer.startPage();
     drawPrinterPlot(printer, layout, {}, axes, set);
     const auto screenLines = canvas.recording().lines();

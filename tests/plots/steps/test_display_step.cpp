@@ -147,6 +147,45 @@ TEST_F(DisplayStep, EveryPrintedPlotIsOneDocumentOfOnePage) {
     EXPECT_EQ(pictures().size(), 7u);
 }
 
+// Each printed plot is a job of its own, named after the program, the project and the plot, so
+// that a print queue and a PDF printer tell them apart.
+TEST_F(DisplayStep, EachPrintedPlotsJobNamesTheProjectAndThePlot) {
+    makeProject();
+    openDisplay();
+    choose(12);
+    choose(0);
+    item().menu("Next");
+    item().click("QuitButton");
+    choose(1);
+    item().menu("Next");
+    item().click("QuitButton");
+    for (int testPlot = 2; testPlot <= 8; ++testPlot)
+        choose(testPlot);
+    choose(10);
+    ui.expectForm("NewSubj").menu("Next");
+    ui.expectForm("NewSubj").click("QuitButton");
+    quitList();
+    run();
+
+    const std::vector<std::string> plots{"Item 1 options",
+                                         "Item 2 options",
+                                         "Item 1",
+                                         "Item 2",
+                                         "Expected score",
+                                         "Arc length",
+                                         "Standard error of observed score",
+                                         "Distribution of scores",
+                                         "Test information",
+                                         "Standard error of estimated score",
+                                         "Reliability",
+                                         "Subject 1",
+                                         "Subject 2"};
+    const std::vector<std::string> names = ui.printerRecordings().back()->jobNames();
+    ASSERT_EQ(names.size(), plots.size());
+    for (std::size_t d = 0; d < plots.size(); ++d)
+        EXPECT_EQ(names[d], "Quorvane \u2013 exam \u2013 " + plots[d]) << "document " << d;
+}
+
 TEST_F(DisplayStep, WithoutAPrinterPlotsAreShownAndPrintingReachesNothing) {
     ui.setDefaultPrinter(std::nullopt);
     makeProject();
