@@ -60,6 +60,33 @@ char code(Result result) {
     return static_cast<char>('0' + static_cast<int>(result));
 }
 
+// What a child that became the user nobody reports when it cannot.
+constexpr char notNobody = 'u';
+
+// A child's answer as a failure names it.
+std::string named(std::optional<char> answer) {
+    if (!answer)
+        return "no answer within the time: the hold waited";
+    switch (static_cast<Result>(*answer - '0')) {
+    case Result::held:
+        return "held";
+    case Result::inUse:
+        return "in use";
+    case Result::notLocked:
+        return "not locked";
+    case Result::notALockFile:
+        return "not a lock file";
+    case Result::cannotLock:
+        return "cannot lock";
+    }
+    return *answer == notNobody ? "the child could not become the user nobody"
+                                : std::string("the byte '") + *answer + "'";
+}
+
+const char* named(Access access) {
+    return access == Access::exclusive ? "alone" : "shared with readers";
+}
+
 TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
     const TestFolder folder;
     const std::string project = folder.file("exam.qv");
@@ -175,7 +202,9 @@ TEST(ProjectHold, ALockFileNameTakenByAnythingElseIsNotALockFile) {
                 ProjectHold hold;
                 return code(hold.hold(project, access));
             });
-            EXPECT_EQ(result, code(Result::notALockFile)) << "no answer: the hold waited";
+            EXPECT_EQ(named(result), named(code(Result::notALockFile)))
+                << "the hold (" << named(access) << ") of " << project << " with " << taker.name
+                << " at " << lock;
         }
         EXPECT_EQ(folderContents(folder.root), here);
         EXPECT_TRUE(elsewhere.unchanged());
@@ -203,7 +232,7 @@ TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
     const auto asNobody = [&](Access access) {
         return inChild([&] {
             if (!becomeNobody())
-                return 'x';
+                return notNobody;
             ProjectHold hold;
             return code(hold.hold(project, access));
         });
@@ -214,8 +243,8 @@ TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
         ASSERT_EQ(rootRun.hold(project), Result::held);
         ::umask(saved);
         EXPECT_EQ(fs::status(lock).permissions(), fs::perms(0666));
-        EXPECT_EQ(asNobody(Access::exclusive), code(Result::inUse));
-        EXPECT_EQ(asNobody(Access::shared), code(Result::inUse));
+        EXPECT_EQ(named(asNobody(Access::exclusive)), named(code(Result::inUse)));
+        EXPECT_EQ(named(asNobody(Access::shared)), named(code(Result::inUse)));
     }
     // A lock file of mode 0600, as earlier runs made it, held by root.
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
@@ -223,8 +252,8 @@ TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
     ASSERT_EQ(::fchmod(fd, 0600), 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const auto before = folderContents(folder.root);
-    EXPECT_EQ(asNobody(Access::exclusive), code(Result::cannotLock));
-    EXPECT_EQ(asNobody(Access::shared), code(Result::cannotLock));
+    EXPECT_EQ(named(asNobody(Access::exclusive)), named(code(Result::cannotLock)));
+    EXPECT_EQ(named(asNobody(Access::shared)), named(code(Result::cannotLock)));
     EXPECT_EQ(folderContents(folder.root), before);
     ::close(fd);
 }
