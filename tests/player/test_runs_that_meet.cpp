@@ -125,25 +125,22 @@ protected:
         return false;
     }
 
-    ThreadCountScope threads;
-    TestFolder folder;
-    std::string work;
-    int scripts = 0;
-    int pauses = 0; // of the last paused run
-};
-
-// Display reads the project file several times and the response file after it. Stopped before
-// each of those opens while Analyze re-analyses the project, it shows the plots of one of the
-// two analyses, every one of them.
-TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
-    writeFixtureRawFile(work + "/p.dat", layoutOf(11));
-    playWhole(newScript("p.dat", layoutOf(0)));
-    std::vector<FileSet> analysed;
-    for (const std::string& smoothing : smoothings) {
-        playWhole(analyzeScript("p.qv", smoothing));
-        analysed.push_back(filesIn(work));
+    // p.qv made from p.dat and analysed with each smoothing in turn: the folder after each
+    // analysis.
+    std::vector<FileSet> analysedTwice() {
+        writeFixtureRawFile(work + "/p.dat", layoutOf(11));
+        playWhole(newScript("p.dat", layoutOf(0)));
+        std::vector<FileSet> analysed;
+        for (const std::string& smoothing : smoothings) {
+            playWhole(analyzeScript("p.qv", smoothing));
+            analysed.push_back(filesIn(work));
+        }
+        return analysed;
     }
-    const auto displayScript = [&](const std::string& pictures) {
+
+    // Display of p.qv through item, test and subject plots, its pictures written into the
+    // folder pictures.
+    static std::string displayScript(const std::string& pictures) {
         return scriptOf({
             "pictures " + pictures,
             "menu Display",
@@ -177,14 +174,33 @@ TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
             "end",
             "menu Exit",
         });
-    };
-    std::vector<FileSet> shown;
-    for (std::size_t k = 0; k < analysed.size(); ++k) {
-        restore(work, analysed[k]);
-        const std::string pictures = folder.file("lone" + std::to_string(k));
-        playWhole(displayScript(pictures));
-        shown.push_back(filesIn(pictures));
     }
+
+    // The pictures of a lone Display of each of the analysed folders.
+    std::vector<FileSet> displayedAlone(const std::vector<FileSet>& analysed) {
+        std::vector<FileSet> shown;
+        for (std::size_t k = 0; k < analysed.size(); ++k) {
+            restore(work, analysed[k]);
+            const std::string pictures = folder.file("lone" + std::to_string(k));
+            playWhole(displayScript(pictures));
+            shown.push_back(filesIn(pictures));
+        }
+        return shown;
+    }
+
+    ThreadCountScope threads;
+    TestFolder folder;
+    std::string work;
+    int scripts = 0;
+    int pauses = 0; // of the last paused run
+};
+
+// Display reads the project file several times and the response file after it. Stopped before
+// each of those opens while Analyze re-analyses the project, it shows the plots of one of the
+// two analyses, every one of them.
+TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
+    const std::vector<FileSet> analysed = analysedTwice();
+    const std::vector<FileSet> shown = displayedAlone(analysed);
     ASSERT_NE(shown[0], shown[1]) << "the two analyses cannot be told apart on the screen";
 
     restore(work, analysed[0]);
@@ -340,6 +356,29 @@ TEST_F(RunsThatMeet, AnotherUsersRunIsKeptOutOfAProjectRootHolds) {
         << kept.errors();
     EXPECT_EQ(differingFiles(before, filesIn(work)), "");
     ::close(fd);
+}
+
+// Display holds the project only while it reads it. Stopped at its first plot, it lets Analyze
+// re-analyse the project, and its plots, to the last one, are still those of the project as
+// it opened it.
+TEST_F(RunsThatMeet, DisplayLetsAWriterInOnceItHasReadTheProject) {
+    const std::vector<FileSet> analysed = analysedTwice();
+    const std::vector<FileSet> shown = displayedAlone(analysed);
+    ASSERT_NE(shown[0], shown[1]) << "the two analyses cannot be told apart on the screen";
+
+    restore(work, analysed[0]);
+    const std::string pictures = folder.file("met");
+    std::optional<PlayerRun> analyze;
+    const PlayerRun display = playPausedBefore(
+        displayScript(pictures), {pictures + "/window-001.txt"},
+        [&](int, PlayerRun&) { analyze.emplace(play(analyzeScript("p.qv", smoothings[1]))); });
+    ASSERT_TRUE(display.passed()) << display.errors();
+    ASSERT_TRUE(analyze.has_value()) << "Display was not stopped at its first plot";
+    EXPECT_TRUE(analyze->passed()) << "Analyze, run while Display showed its first plot:\n"
+                                   << analyze->errors();
+    EXPECT_EQ(differingFiles(shown[0], filesIn(pictures)), "")
+        << "pictures that differ from those of a lone Display of the project as it was opened";
+    EXPECT_EQ(differingFiles(analysed[1], filesIn(work)), "");
 }
 
 } // namespace
