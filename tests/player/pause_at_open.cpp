@@ -2,10 +2,13 @@
 // of chosen files: before each open of a file named in QUORVANE_PAUSE_FILES (names separated by
 // ':'), the run makes paused-N in the folder QUORVANE_PAUSE_FOLDER, holding the name, and waits
 // until the test has made resume-N there.
+// A run stops waiting at once when its test is gone (its parent changed, or the folder went), and
+// after two minutes in any case, and the open goes on: a test that dies leaves no run waiting.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,14 @@ bool listed(const char* path) {
     return false;
 }
 
+// The test that started this run, taken before the run can outlive it.
+const pid_t testProcess = ::getppid();
+constexpr std::chrono::minutes longestPause{2};
+
+bool testIsGone(const char* folder) {
+    return ::getppid() != testProcess || ::access(folder, F_OK) != 0;
+}
+
 void pauseBefore(const char* path) {
     const char* folder = std::getenv("QUORVANE_PAUSE_FOLDER");
     if (folder == nullptr || !listed(path))
@@ -59,8 +70,10 @@ void pauseBefore(const char* path) {
         if (written)
             std::rename(part.c_str(), paused.c_str());
     }
+    const auto end = std::chrono::steady_clock::now() + longestPause;
     const timespec millisecond{0, 1000000};
-    while (::access(resume.c_str(), F_OK) != 0)
+    while (::access(resume.c_str(), F_OK) != 0 && !testIsGone(folder) &&
+           std::chrono::steady_clock::now() < end)
         ::nanosleep(&millisecond, nullptr);
 }
 

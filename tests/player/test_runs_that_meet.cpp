@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,22 +82,28 @@ protected:
         ASSERT_TRUE(run.passed()) << run.errors();
     }
 
+    // The options of a run stopped before each open of any of files, which waits in the folder
+    // control, made here, for the test to let it go on.
+    static PlayerOptions pausedBefore(const std::vector<std::string>& files,
+                                      const std::string& control, PlayerOptions options = {}) {
+        fs::create_directory(control);
+        std::string names;
+        for (const std::string& file : files)
+            names += (names.empty() ? "" : ":") + file;
+        options.environment.push_back(std::string("LD_PRELOAD=") + QUORVANE_PAUSE_AT_OPEN);
+        options.environment.push_back("QUORVANE_PAUSE_FILES=" + names);
+        options.environment.push_back("QUORVANE_PAUSE_FOLDER=" + control);
+        return options;
+    }
+
     // A run of the script stopped before each open of any of files, each time until
     // whilePaused(pause, run) has returned. Returns the ended run.
     PlayerRun playPausedBefore(const std::string& script, const std::vector<std::string>& files,
                                const std::function<void(int, PlayerRun&)>& whilePaused,
                                const PlayerOptions& options = {}) {
         const std::string control = folder.file("control" + std::to_string(scripts));
-        fs::create_directory(control);
-        std::string names;
-        for (const std::string& file : files)
-            names += (names.empty() ? "" : ":") + file;
-        PlayerOptions paused = options;
-        paused.environment.push_back(std::string("LD_PRELOAD=") + QUORVANE_PAUSE_AT_OPEN);
-        paused.environment.push_back("QUORVANE_PAUSE_FILES=" + names);
-        paused.environment.push_back("QUORVANE_PAUSE_FOLDER=" + control);
         PlayerRun run(scriptFile(script), work, folder.file("paused" + std::to_string(scripts)),
-                      paused);
+                      pausedBefore(files, control, options));
         for (int pause = 1; !run.hasEnded();) {
             const std::string mark = control + "/paused-" + std::to_string(pause);
             if (!fs::exists(mark)) {
@@ -379,6 +388,82 @@ TEST_F(RunsThatMeet, DisplayLetsAWriterInOnceItHasReadTheProject) {
     EXPECT_EQ(differingFiles(shown[0], filesIn(pictures)), "")
         << "pictures that differ from those of a lone Display of the project as it was opened";
     EXPECT_EQ(differingFiles(analysed[1], filesIn(work)), "");
+}
+
+// Waits up to within for a child process to end: its status, or nothing while it runs on.
+std::optional<int> endOf(pid_t child, std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return status;
+        if (std::chrono::steady_clock::now() > end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// While it lives, the runs whose parents die become this process's children, so that it can
+// wait for them.
+class AdoptedRuns {
+public:
+    AdoptedRuns() : made_(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+    ~AdoptedRuns() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    AdoptedRuns(const AdoptedRuns&) = delete;
+    AdoptedRuns& operator=(const AdoptedRuns&) = delete;
+    bool made() const { return made_; }
+
+private:
+    bool made_;
+};
+
+// A paused run whose test dies goes on by itself and ends, instead of waiting for ever.
+TEST_F(RunsThatMeet, APausedRunWhoseTestDiesGoesOnAndEnds) {
+    writeFixtureRawFile(work + "/p.dat", layoutOf(51));
+    const std::string script = scriptFile(newScript("p.dat", layoutOf(0)));
+    const std::string pausedIn = folder.file("orphan-control");
+    const AdoptedRuns adopted;
+    ASSERT_TRUE(adopted.made());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    // The test that dies: it starts the run, tells its process once the run is paused, and
+    // waits for ever.
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        ::close(report[0]);
+        PlayerRun run(script, work, folder.file("orphan"),
+                      pausedBefore({work + "/p.dat"}, pausedIn));
+        while (!fs::exists(pausedIn + "/paused-1")) {
+            if (run.hasEnded())
+                ::_exit(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const pid_t paused = run.pid();
+        if (::write(report[1], &paused, sizeof paused) != sizeof paused)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(report[1]);
+    pid_t player = 0;
+    pollfd told{report[0], POLLIN, 0};
+    const bool paused =
+        ::poll(&told, 1, 10000) == 1 && ::read(report[0], &player, sizeof player) == sizeof player;
+    ::close(report[0]);
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    ASSERT_TRUE(paused) << "the run was not stopped before it opened p.dat";
+
+    const std::optional<int> status = endOf(player, std::chrono::seconds(20));
+    if (!status) {
+        ::kill(player, SIGKILL);
+        ::waitpid(player, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << "the run still waited 20 seconds after its test died";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << readFile(folder.file("orphan.err"));
+    EXPECT_TRUE(fs::exists(work + "/p.qv")) << "the run's New left no project";
 }
 
 } // namespace
