@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -87,6 +88,8 @@ protected:
     static PlayerOptions pausedBefore(const std::vector<std::string>& files,
                                       const std::string& control, PlayerOptions options = {}) {
         fs::create_directory(control);
+        // Writable by a run of another user.
+        fs::permissions(control, fs::perms::all);
         std::string names;
         for (const std::string& file : files)
             names += (names.empty() ? "" : ":") + file;
@@ -97,14 +100,24 @@ protected:
     }
 
     // A run of the script stopped before each open of any of files, each time until
-    // whilePaused(pause, run) has returned. Returns the ended run.
+    // whilePaused(pause, run) has returned. Returns the ended run; one that has not ended within
+    // the time given is killed, and killedAtLimit tells.
     PlayerRun playPausedBefore(const std::string& script, const std::vector<std::string>& files,
                                const std::function<void(int, PlayerRun&)>& whilePaused,
-                               const PlayerOptions& options = {}) {
-        const std::string control = folder.file("control" + std::to_string(scripts));
+                               const PlayerOptions& options = {},
+                               std::optional<std::chrono::milliseconds> within = std::nullopt) {
+        control = folder.file("control" + std::to_string(scripts));
         PlayerRun run(scriptFile(script), work, folder.file("paused" + std::to_string(scripts)),
                       pausedBefore(files, control, options));
+        const auto started = std::chrono::steady_clock::now();
+        killedAtLimit = false;
         for (int pause = 1; !run.hasEnded();) {
+            if (within && std::chrono::steady_clock::now() - started > *within) {
+                run.kill();
+                run.wait();
+                killedAtLimit = true;
+                break;
+            }
             const std::string mark = control + "/paused-" + std::to_string(pause);
             if (!fs::exists(mark)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -118,6 +131,13 @@ protected:
         while (fs::exists(control + "/paused-" + std::to_string(pauses + 1)))
             ++pauses;
         return run;
+    }
+
+    // The flags of the open that the last paused run is stopped before at pause.
+    int flagsAt(int pause) const {
+        const std::vector<std::string> lines =
+            readLines(control + "/paused-" + std::to_string(pause));
+        return lines.size() == 2 ? std::stoi(lines[1]) : -1;
     }
 
     // Re-analyses the project of projectFile with the other smoothing; false when the run is
@@ -201,7 +221,11 @@ protected:
     TestFolder folder;
     std::string work;
     int scripts = 0;
-    int pauses = 0; // of the last paused run
+    // Of the last paused run: the folder it waits in, how often it stopped, whether it was
+    // killed for not ending in time.
+    std::string control;
+    int pauses = 0;
+    bool killedAtLimit = false;
 };
 
 // Display reads the project file several times and the response file after it. Stopped before
@@ -464,6 +488,85 @@ TEST_F(RunsThatMeet, APausedRunWhoseTestDiesGoesOnAndEnds) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << readFile(folder.file("orphan.err"));
     EXPECT_TRUE(fs::exists(work + "/p.qv")) << "the run's New left no project";
+}
+
+// The lock file that a run has looked at may be replaced before the run opens it. Whatever
+// has taken its name then (a link, followed, would hand the run another file; a FIFO, opened
+// for reading, would wait for a writer), the step ends with the lock file's message, at once,
+// and nothing changes. Played by a user other than root, whom a file's permissions bind.
+TEST_F(RunsThatMeet, ALockFileReplacedBetweenItsLookAndItsOpenEndsTheStep) {
+    PlayerOptions user;
+    user.asNobody = ::geteuid() == 0;
+    const fs::perms searchable = fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec;
+    fs::permissions(folder.root, searchable);
+    fs::permissions(work, fs::perms::all);
+    writeFixtureRawFile(work + "/p.dat", layoutOf(61));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    const std::string lock = projectLockName(work + "/p.qv");
+
+    const TestFolder elsewhere;
+    fs::permissions(elsewhere.root, searchable);
+    const std::string precious = elsewhere.file("precious");
+    writeFile(precious, "precious bytes");
+    fs::permissions(precious, fs::perms::owner_read | fs::perms::owner_write);
+    fs::last_write_time(precious, fs::last_write_time(precious) - std::chrono::hours(24));
+    // Another project's lock file, which another run holds.
+    const std::string heldLock = elsewhere.file("other.qv.lock");
+    const int held = ::open(heldLock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fchmod(held, 0666), 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto outside = [&] {
+        return std::tuple(folderContents(elsewhere.root), fs::status(precious).permissions(),
+                          fs::last_write_time(precious));
+    };
+    const auto untouched = outside();
+
+    const auto fifo = [&](mode_t mode) {
+        ::mkfifo(lock.c_str(), mode);
+        ::chmod(lock.c_str(), mode);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } replacements[] = {
+        {"a link to a file elsewhere", [&] { fs::create_symlink(precious, lock); }},
+        {"a link to a lock file another run holds", [&] { fs::create_symlink(heldLock, lock); }},
+        {"a FIFO", [&] { fifo(0666); }},
+        {"a FIFO the run may only read", [&] { fifo(0444); }},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.name);
+        writeFile(lock, "");
+        fs::permissions(lock, fs::perms(0666));
+        std::optional<std::map<std::string, std::string>> replaced;
+        // The run's opens of the lock file: first the one that makes it where there is none,
+        // then, having found one there, the one that opens it.
+        const PlayerRun run = playPausedBefore(
+            analyzeScript("p.qv", smoothings[0]), {lock},
+            [&](int pause, PlayerRun&) {
+                if (replaced || (flagsAt(pause) & O_CREAT) != 0)
+                    return;
+                fs::remove(lock);
+                replacement.make();
+                replaced = folderContents(work);
+            },
+            user, std::chrono::seconds(10));
+        ASSERT_TRUE(replaced.has_value()) << "the run never opened the lock file it found";
+        if (killedAtLimit)
+            ADD_FAILURE() << "the run still waited 10 seconds after " << replacement.name
+                          << " had replaced the lock file " << lock;
+        else
+            EXPECT_TRUE(run.errors().starts_with(
+                errorBoxInstead("form AnalyseForm", openMessages::notALockFile(lock))))
+                << run.errors();
+        EXPECT_EQ(folderContents(work), *replaced) << "the run changed the project's folder";
+        EXPECT_TRUE(outside() == untouched) << "the run changed files elsewhere";
+        fs::remove(lock);
+    }
+    ::close(held);
 }
 
 } // namespace
