@@ -1,15 +1,17 @@
 // Loaded into a run of the player with LD_PRELOAD, so that a test can act between any two opens
 // of chosen files: before each open of a file named in QUORVANE_PAUSE_FILES (names separated by
-// ':'), the run makes paused-N in the folder QUORVANE_PAUSE_FOLDER, holding the name, and waits
-// until the test has made resume-N there.
+// ':'), the run makes paused-N in the folder QUORVANE_PAUSE_FOLDER, holding the name and, on a
+// line of its own, the open's flags in decimal, and waits until the test has made resume-N there.
+// A run stops waiting at once when its test is gone (its parent changed, or the folder went), and
+// after two minutes in any case, and the open goes on: a test that dies leaves no run waiting.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -41,7 +43,15 @@ bool listed(const char* path) {
     return false;
 }
 
-void pauseBefore(const char* path) {
+// The test that started this run, taken before the run can outlive it.
+const pid_t testProcess = ::getppid();
+constexpr std::chrono::minutes longestPause{2};
+
+bool testIsGone(const char* folder) {
+    return ::getppid() != testProcess || ::access(folder, F_OK) != 0;
+}
+
+void pauseBefore(const char* path, int flags) {
     const char* folder = std::getenv("QUORVANE_PAUSE_FOLDER");
     if (folder == nullptr || !listed(path))
         return;
@@ -52,16 +62,38 @@ void pauseBefore(const char* path) {
     // Written whole before it is seen under its name.
     static const auto realOpen = following<OpenFunction>("open");
     const std::string part = paused + ".part";
+    const std::string text = std::string(path) + "\n" + std::to_string(flags) + "\n";
     const int fd = realOpen(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
-        const bool written = ::write(fd, path, std::strlen(path)) >= 0;
+        const bool written =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::close(fd);
         if (written)
             std::rename(part.c_str(), paused.c_str());
     }
+    const auto end = std::chrono::steady_clock::now() + longestPause;
     const timespec millisecond{0, 1000000};
-    while (::access(resume.c_str(), F_OK) != 0)
+    while (::access(resume.c_str(), F_OK) != 0 && !testIsGone(folder) &&
+           std::chrono::steady_clock::now() < end)
         ::nanosleep(&millisecond, nullptr);
+}
+
+// The flags of open that fopen's mode stands for.
+int flagsOf(const char* mode) {
+    int flags = O_RDONLY;
+    if (mode[0] == 'w')
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+    for (const char* letter = mode; *letter != '\0'; ++letter) {
+        if (*letter == '+')
+            flags = (flags & ~O_ACCMODE) | O_RDWR;
+        else if (*letter == 'x')
+            flags |= O_EXCL;
+        else if (*letter == 'e')
+            flags |= O_CLOEXEC;
+    }
+    return flags;
 }
 
 // Stops before the open, then opens with the system's function of that name, which takes a
@@ -69,14 +101,14 @@ void pauseBefore(const char* path) {
 int openAfterPause(const char* function, std::optional<int> folder, const char* path, int flags,
                    va_list arguments) {
     const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, int) : 0;
-    pauseBefore(path);
+    pauseBefore(path, flags);
     if (!folder)
         return following<OpenFunction>(function)(path, flags, mode);
     return following<OpenAtFunction>(function)(*folder, path, flags, mode);
 }
 
 FILE* fopenAfterPause(const char* function, const char* path, const char* mode) {
-    pauseBefore(path);
+    pauseBefore(path, flagsOf(mode));
     return following<FopenFunction>(function)(path, mode);
 }
 

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -80,23 +84,41 @@ protected:
         ASSERT_TRUE(run.passed()) << run.errors();
     }
 
-    // A run of the script stopped before each open of any of files, each time until
-    // whilePaused(pause, run) has returned. Returns the ended run.
-    PlayerRun playPausedBefore(const std::string& script, const std::vector<std::string>& files,
-                               const std::function<void(int, PlayerRun&)>& whilePaused,
-                               const PlayerOptions& options = {}) {
-        const std::string control = folder.file("control" + std::to_string(scripts));
+    // The options of a run stopped before each open of any of files, which waits in the folder
+    // control, made here, for the test to let it go on.
+    static PlayerOptions pausedBefore(const std::vector<std::string>& files,
+                                      const std::string& control, PlayerOptions options = {}) {
         fs::create_directory(control);
+        // Writable by a run of another user.
+        fs::permissions(control, fs::perms::all);
         std::string names;
         for (const std::string& file : files)
             names += (names.empty() ? "" : ":") + file;
-        PlayerOptions paused = options;
-        paused.environment.push_back(std::string("LD_PRELOAD=") + QUORVANE_PAUSE_AT_OPEN);
-        paused.environment.push_back("QUORVANE_PAUSE_FILES=" + names);
-        paused.environment.push_back("QUORVANE_PAUSE_FOLDER=" + control);
+        options.environment.push_back(std::string("LD_PRELOAD=") + QUORVANE_PAUSE_AT_OPEN);
+        options.environment.push_back("QUORVANE_PAUSE_FILES=" + names);
+        options.environment.push_back("QUORVANE_PAUSE_FOLDER=" + control);
+        return options;
+    }
+
+    // A run of the script stopped before each open of any of files, each time until
+    // whilePaused(pause, run) has returned. Returns the ended run; one that has not ended within
+    // the time given is killed, and killedAtLimit tells.
+    PlayerRun playPausedBefore(const std::string& script, const std::vector<std::string>& files,
+                               const std::function<void(int, PlayerRun&)>& whilePaused,
+                               const PlayerOptions& options = {},
+                               std::optional<std::chrono::milliseconds> within = std::nullopt) {
+        control = folder.file("control" + std::to_string(scripts));
         PlayerRun run(scriptFile(script), work, folder.file("paused" + std::to_string(scripts)),
-                      paused);
+                      pausedBefore(files, control, options));
+        const auto started = std::chrono::steady_clock::now();
+        killedAtLimit = false;
         for (int pause = 1; !run.hasEnded();) {
+            if (within && std::chrono::steady_clock::now() - started > *within) {
+                run.kill();
+                run.wait();
+                killedAtLimit = true;
+                break;
+            }
             const std::string mark = control + "/paused-" + std::to_string(pause);
             if (!fs::exists(mark)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -110,6 +132,13 @@ protected:
         while (fs::exists(control + "/paused-" + std::to_string(pauses + 1)))
             ++pauses;
         return run;
+    }
+
+    // The flags of the open that the last paused run is stopped before at pause.
+    int flagsAt(int pause) const {
+        const std::vector<std::string> lines =
+            readLines(control + "/paused-" + std::to_string(pause));
+        return lines.size() == 2 ? std::stoi(lines[1]) : -1;
     }
 
     // Re-analyses the project of projectFile with the other smoothing; false when the run is
@@ -126,25 +155,22 @@ protected:
         return false;
     }
 
-    ThreadCountScope threads;
-    TestFolder folder;
-    std::string work;
-    int scripts = 0;
-    int pauses = 0; // of the last paused run
-};
-
-// Display reads the project file several times and the response file after it. Stopped before
-// each of those opens while Analyze re-analyses the project, it shows the plots of one of the
-// two analyses, every one of them.
-TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
-    writeFixtureRawFile(work + "/p.dat", layoutOf(11));
-    playWhole(newScript("p.dat", layoutOf(0)));
-    std::vector<FileSet> analysed;
-    for (const std::string& smoothing : smoothings) {
-        playWhole(analyzeScript("p.qv", smoothing));
-        analysed.push_back(filesIn(work));
+    // p.qv made from p.dat and analysed with each smoothing in turn: the folder after each
+    // analysis.
+    std::vector<FileSet> analysedTwice() {
+        writeFixtureRawFile(work + "/p.dat", layoutOf(11));
+        playWhole(newScript("p.dat", layoutOf(0)));
+        std::vector<FileSet> analysed;
+        for (const std::string& smoothing : smoothings) {
+            playWhole(analyzeScript("p.qv", smoothing));
+            analysed.push_back(filesIn(work));
+        }
+        return analysed;
     }
-    const auto displayScript = [&](const std::string& pictures) {
+
+    // Display of p.qv through item, test and subject plots, its pictures written into the
+    // folder pictures.
+    static std::string displayScript(const std::string& pictures) {
         return scriptOf({
             "pictures " + pictures,
             "menu Display",
@@ -178,14 +204,37 @@ TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
             "end",
             "menu Exit",
         });
-    };
-    std::vector<FileSet> shown;
-    for (std::size_t k = 0; k < analysed.size(); ++k) {
-        restore(work, analysed[k]);
-        const std::string pictures = folder.file("lone" + std::to_string(k));
-        playWhole(displayScript(pictures));
-        shown.push_back(filesIn(pictures));
     }
+
+    // The pictures of a lone Display of each of the analysed folders.
+    std::vector<FileSet> displayedAlone(const std::vector<FileSet>& analysed) {
+        std::vector<FileSet> shown;
+        for (std::size_t k = 0; k < analysed.size(); ++k) {
+            restore(work, analysed[k]);
+            const std::string pictures = folder.file("lone" + std::to_string(k));
+            playWhole(displayScript(pictures));
+            shown.push_back(filesIn(pictures));
+        }
+        return shown;
+    }
+
+    ThreadCountScope threads;
+    TestFolder folder;
+    std::string work;
+    int scripts = 0;
+    // Of the last paused run: the folder it waits in, how often it stopped, whether it was
+    // killed for not ending in time.
+    std::string control;
+    int pauses = 0;
+    bool killedAtLimit = false;
+};
+
+// Display reads the project file several times and the response file after it. Stopped before
+// each of those opens while Analyze re-analyses the project, it shows the plots of one of the
+// two analyses, every one of them.
+TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
+    const std::vector<FileSet> analysed = analysedTwice();
+    const std::vector<FileSet> shown = displayedAlone(analysed);
     ASSERT_NE(shown[0], shown[1]) << "the two analyses cannot be told apart on the screen";
 
     restore(work, analysed[0]);
@@ -341,6 +390,184 @@ TEST_F(RunsThatMeet, AnotherUsersRunIsKeptOutOfAProjectRootHolds) {
         << kept.errors();
     EXPECT_EQ(differingFiles(before, filesIn(work)), "");
     ::close(fd);
+}
+
+// Display holds the project only while it reads it. Stopped at its first plot, it lets Analyze
+// re-analyse the project, and its plots, to the last one, are still those of the project as
+// it opened it.
+TEST_F(RunsThatMeet, DisplayLetsAWriterInOnceItHasReadTheProject) {
+    const std::vector<FileSet> analysed = analysedTwice();
+    const std::vector<FileSet> shown = displayedAlone(analysed);
+    ASSERT_NE(shown[0], shown[1]) << "the two analyses cannot be told apart on the screen";
+
+    restore(work, analysed[0]);
+    const std::string pictures = folder.file("met");
+    std::optional<PlayerRun> analyze;
+    const PlayerRun display = playPausedBefore(
+        displayScript(pictures), {pictures + "/window-001.txt"},
+        [&](int, PlayerRun&) { analyze.emplace(play(analyzeScript("p.qv", smoothings[1]))); });
+    ASSERT_TRUE(display.passed()) << display.errors();
+    ASSERT_TRUE(analyze.has_value()) << "Display was not stopped at its first plot";
+    EXPECT_TRUE(analyze->passed()) << "Analyze, run while Display showed its first plot:\n"
+                                   << analyze->errors();
+    EXPECT_EQ(differingFiles(shown[0], filesIn(pictures)), "")
+        << "pictures that differ from those of a lone Display of the project as it was opened";
+    EXPECT_EQ(differingFiles(analysed[1], filesIn(work)), "");
+}
+
+// Waits up to within for a child process to end: its status, or nothing while it runs on.
+std::optional<int> endOf(pid_t child, std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return status;
+        if (std::chrono::steady_clock::now() > end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// While it lives, the runs whose parents die become this process's children, so that it can
+// wait for them.
+class AdoptedRuns {
+public:
+    AdoptedRuns() : made_(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+    ~AdoptedRuns() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    AdoptedRuns(const AdoptedRuns&) = delete;
+    AdoptedRuns& operator=(const AdoptedRuns&) = delete;
+    bool made() const { return made_; }
+
+private:
+    bool made_;
+};
+
+// A paused run whose test dies goes on by itself and ends, instead of waiting for ever.
+TEST_F(RunsThatMeet, APausedRunWhoseTestDiesGoesOnAndEnds) {
+    writeFixtureRawFile(work + "/p.dat", layoutOf(51));
+    const std::string script = scriptFile(newScript("p.dat", layoutOf(0)));
+    const std::string pausedIn = folder.file("orphan-control");
+    const AdoptedRuns adopted;
+    ASSERT_TRUE(adopted.made());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    // The test that dies: it starts the run, tells its process once the run is paused, and
+    // waits for ever.
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        ::close(report[0]);
+        PlayerRun run(script, work, folder.file("orphan"),
+                      pausedBefore({work + "/p.dat"}, pausedIn));
+        while (!fs::exists(pausedIn + "/paused-1")) {
+            if (run.hasEnded())
+                ::_exit(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const pid_t paused = run.pid();
+        if (::write(report[1], &paused, sizeof paused) != sizeof paused)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(report[1]);
+    pid_t player = 0;
+    pollfd told{report[0], POLLIN, 0};
+    const bool paused =
+        ::poll(&told, 1, 10000) == 1 && ::read(report[0], &player, sizeof player) == sizeof player;
+    ::close(report[0]);
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    ASSERT_TRUE(paused) << "the run was not stopped before it opened p.dat";
+
+    const std::optional<int> status = endOf(player, std::chrono::seconds(20));
+    if (!status) {
+        ::kill(player, SIGKILL);
+        ::waitpid(player, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << "the run still waited 20 seconds after its test died";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << readFile(folder.file("orphan.err"));
+    EXPECT_TRUE(fs::exists(work + "/p.qv")) << "the run's New left no project";
+}
+
+// The lock file that a run has looked at may be replaced before the run opens it. Whatever
+// has taken its name then (a link, followed, would hand the run another file; a FIFO, opened
+// for reading, would wait for a writer), the step ends with the lock file's message, at once,
+// and nothing changes. Played by a user other than root, whom a file's permissions bind.
+TEST_F(RunsThatMeet, ALockFileReplacedBetweenItsLookAndItsOpenEndsTheStep) {
+    PlayerOptions user;
+    user.asNobody = ::geteuid() == 0;
+    const fs::perms searchable = fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec;
+    fs::permissions(folder.root, searchable);
+    fs::permissions(work, fs::perms::all);
+    writeFixtureRawFile(work + "/p.dat", layoutOf(61));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    const std::string lock = projectLockName(work + "/p.qv");
+
+    const TestFolder elsewhere;
+    fs::permissions(elsewhere.root, searchable);
+    const std::string precious = elsewhere.file("precious");
+    writeFile(precious, "precious bytes");
+    fs::permissions(precious, fs::perms::owner_read | fs::perms::owner_write);
+    fs::last_write_time(precious, fs::last_write_time(precious) - std::chrono::hours(24));
+    // Another project's lock file, which another run holds.
+    const std::string heldLock = elsewhere.file("other.qv.lock");
+    const int held = ::open(heldLock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fchmod(held, 0666), 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto outside = [&] {
+        return std::tuple(folderContents(elsewhere.root), fs::status(precious).permissions(),
+                          fs::last_write_time(precious));
+    };
+    const auto untouched = outside();
+
+    const auto fifo = [&](mode_t mode) {
+        ::mkfifo(lock.c_str(), mode);
+        ::chmod(lock.c_str(), mode);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } replacements[] = {
+        {"a link to a file elsewhere", [&] { fs::create_symlink(precious, lock); }},
+        {"a link to a lock file another run holds", [&] { fs::create_symlink(heldLock, lock); }},
+        {"a FIFO", [&] { fifo(0666); }},
+        {"a FIFO the run may only read", [&] { fifo(0444); }},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.name);
+        writeFile(lock, "");
+        fs::permissions(lock, fs::perms(0666));
+        std::optional<std::map<std::string, std::string>> replaced;
+        // The run's opens of the lock file: first the one that makes it where there is none,
+        // then, having found one there, the one that opens it.
+        const PlayerRun run = playPausedBefore(
+            analyzeScript("p.qv", smoothings[0]), {lock},
+            [&](int pause, PlayerRun&) {
+                if (replaced || (flagsAt(pause) & O_CREAT) != 0)
+                    return;
+                fs::remove(lock);
+                replacement.make();
+                replaced = folderContents(work);
+            },
+            user, std::chrono::seconds(10));
+        ASSERT_TRUE(replaced.has_value()) << "the run never opened the lock file it found";
+        if (killedAtLimit)
+            ADD_FAILURE() << "the run still waited 10 seconds after " << replacement.name
+                          << " had replaced the lock file " << lock;
+        else
+            EXPECT_TRUE(run.errors().starts_with(
+                errorBoxInstead("form AnalyseForm", openMessages::notALockFile(lock))))
+                << run.errors();
+        EXPECT_EQ(folderContents(work), *replaced) << "the run changed the project's folder";
+        EXPECT_TRUE(outside() == untouched) << "the run changed files elsewhere";
+        fs::remove(lock);
+    }
+    ::close(held);
 }
 
 } // namespace

@@ -74,9 +74,15 @@ protected:
             after.push_back(loneOutcome(scripts[k], lone[1 - k]));
         // A mix of the two runs' files shows only where each file differs between them.
         for (const auto& [name, bytes] : lone[0]) {
-            if (!start.contains(name) || start.at(name) != bytes) {
-                EXPECT_NE(lone[1].at(name), bytes) << name << " is the same after either run";
-            }
+            if (start.contains(name) && start.at(name) == bytes)
+                continue;
+            if (!lone[1].contains(name))
+                ADD_FAILURE() << name << ", which a lone run of " << scripts[0]
+                              << " writes, is missing after a lone run of " << scripts[1];
+            else if (lone[1].at(name) == bytes)
+                ADD_FAILURE() << name << " holds the same " << bytes.size()
+                              << " bytes after a lone run of " << scripts[0] << " as after one of "
+                              << scripts[1] << "; they must differ";
         }
         const std::string projectFile = std::string(projectName) + ".qv";
         const std::string refusal =

@@ -95,6 +95,33 @@ std::array<int, 2> sumOverChildren(int runs, const std::function<std::array<int,
     return sum;
 }
 
+// What a child that became the user nobody reports when it cannot.
+constexpr char notNobody = 'u';
+
+// A child's answer as a failure names it.
+std::string named(std::optional<char> answer) {
+    if (!answer)
+        return "no answer within the time: the hold waited";
+    switch (static_cast<Result>(*answer - '0')) {
+    case Result::held:
+        return "held";
+    case Result::inUse:
+        return "in use";
+    case Result::notLocked:
+        return "not locked";
+    case Result::notALockFile:
+        return "not a lock file";
+    case Result::cannotLock:
+        return "cannot lock";
+    }
+    return *answer == notNobody ? "the child could not become the user nobody"
+                                : std::string("the byte '") + *answer + "'";
+}
+
+const char* named(Access access) {
+    return access == Access::exclusive ? "alone" : "shared with readers";
+}
+
 TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
     const TestFolder folder;
     const std::string project = folder.file("exam.qv");
@@ -210,7 +237,9 @@ TEST(ProjectHold, ALockFileNameTakenByAnythingElseIsNotALockFile) {
                 ProjectHold hold;
                 return code(hold.hold(project, access));
             });
-            EXPECT_EQ(result, code(Result::notALockFile)) << "no answer: the hold waited";
+            EXPECT_EQ(named(result), named(code(Result::notALockFile)))
+                << "the hold (" << named(access) << ") of " << project << " with " << taker.name
+                << " at " << lock;
         }
         EXPECT_EQ(folderContents(folder.root), here);
         EXPECT_TRUE(elsewhere.unchanged());
@@ -238,7 +267,7 @@ TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
     const auto asNobody = [&](Access access) {
         return inChild([&] {
             if (!becomeNobody())
-                return 'x';
+                return notNobody;
             ProjectHold hold;
             return code(hold.hold(project, access));
         });
@@ -249,8 +278,8 @@ TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
         ASSERT_EQ(rootRun.hold(project), Result::held);
         ::umask(saved);
         EXPECT_EQ(fs::status(lock).permissions(), fs::perms(0666));
-        EXPECT_EQ(asNobody(Access::exclusive), code(Result::inUse));
-        EXPECT_EQ(asNobody(Access::shared), code(Result::inUse));
+        EXPECT_EQ(named(asNobody(Access::exclusive)), named(code(Result::inUse)));
+        EXPECT_EQ(named(asNobody(Access::shared)), named(code(Result::inUse)));
     }
     // A lock file of mode 0600, as earlier runs made it, held by root.
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
@@ -258,8 +287,8 @@ TEST(ProjectHold, AnotherUsersLockFileKeepsThisUserOut) {
     ASSERT_EQ(::fchmod(fd, 0600), 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const auto before = folderContents(folder.root);
-    EXPECT_EQ(asNobody(Access::exclusive), code(Result::cannotLock));
-    EXPECT_EQ(asNobody(Access::shared), code(Result::cannotLock));
+    EXPECT_EQ(named(asNobody(Access::exclusive)), named(code(Result::cannotLock)));
+    EXPECT_EQ(named(asNobody(Access::shared)), named(code(Result::cannotLock)));
     EXPECT_EQ(folderContents(folder.root), before);
     ::close(fd);
 }
@@ -401,7 +430,7 @@ TEST(ProjectHold, ALockFileIsWritableByThoseWhoMayWriteTheFolder) {
     const std::string project = folder.file("exam.qv");
     const std::string lock = projectLockName(project);
     const auto asNobody = [&](const std::function<char()>& work) {
-        return inChild([&] { return becomeNobody() ? work() : 'x'; });
+        return inChild([&] { return becomeNobody() ? work() : notNobody; });
     };
     const auto nobodyHolds = [&](Access access) {
         return asNobody([&] { return code(ProjectHold().hold(project, access)); });
@@ -411,16 +440,16 @@ TEST(ProjectHold, ALockFileIsWritableByThoseWhoMayWriteTheFolder) {
         ASSERT_EQ(rootRun.hold(project), Result::held);
         EXPECT_EQ(asNobody([&] { return ::open(lock.c_str(), O_WRONLY) < 0 ? 'n' : 'y'; }), 'n')
             << "a user who may not write the folder opened the lock file for writing";
-        EXPECT_EQ(nobodyHolds(Access::shared), code(Result::inUse));
+        EXPECT_EQ(named(nobodyHolds(Access::shared)), "in use");
     }
     {
         ProjectHold rootReader;
         ASSERT_EQ(rootReader.hold(project, Access::shared), Result::held);
-        EXPECT_EQ(nobodyHolds(Access::shared), code(Result::held));
-        EXPECT_EQ(nobodyHolds(Access::exclusive), code(Result::inUse));
+        EXPECT_EQ(named(nobodyHolds(Access::shared)), "held");
+        EXPECT_EQ(named(nobodyHolds(Access::exclusive)), "in use");
     }
     EXPECT_FALSE(fs::exists(lock));
-    EXPECT_EQ(nobodyHolds(Access::shared), code(Result::notLocked))
+    EXPECT_EQ(named(nobodyHolds(Access::shared)), "not locked")
         << "no lock file, and none can be made";
 }
 
