@@ -1,12 +1,15 @@
 #include "support/lock_name_takers.h"
 #include "support/main_form_fixture.h"
+#include "support/test_files.h"
 
 #include "project/project_file.h"
+#include "project/readable_file.h"
 
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -612,6 +615,102 @@ TEST_F(OpenProject, ProjectInAFolderThatCannotBeWrittenOpensForEveryStep) {
         GTEST_SKIP() << "this system lets every folder be written";
     for (Step step : allSteps)
         expectOpens(step, shutFile);
+}
+
+// A step given a file that is not a project holds that file's name, but removes nothing beside
+// it: what looks staged there may be a live run's, staging the file it was given. A project's
+// own killed runs' staged files go once it is known to be a project.
+TEST_F(OpenProject, OnlyAFileFoundToBeAProjectHasItsStagedFilesRemoved) {
+    Fixture(project).write(qvFile);
+    const std::vector<std::string> workFiles{project + ".exo", project + ".lab"};
+    const auto stagedOf = [](const std::string& target) {
+        const std::filesystem::path path(target);
+        return (path.parent_path() / ("." + path.filename().string() + ".quorvane-staged-a1B2c3"))
+            .string();
+    };
+    for (const std::string& file : workFiles) {
+        writeFile(file, "not a project");
+        writeFile(stagedOf(file), "staged by a live run");
+    }
+    for (Step step : allSteps)
+        for (const std::string& file : workFiles)
+            expectEndsWith(step, file, openMessages::notQvFile);
+    for (const std::string& file : workFiles)
+        EXPECT_EQ(readFile(stagedOf(file)), "staged by a live run") << file;
+
+    for (Step step : allSteps) {
+        SCOPED_TRACE(stepName(step));
+        for (const std::string& file : {qvFile, workFiles[0], workFiles[1]})
+            writeFile(stagedOf(file), "left by a killed run");
+        ui.expectFileDialog(dialogTitle(step)).choose(qvFile);
+        ASSERT_TRUE(open(step).has_value());
+        const bool writes = step != Step::display;
+        for (const std::string& file : {qvFile, workFiles[0], workFiles[1]})
+            EXPECT_EQ(std::filesystem::exists(stagedOf(file)), !writes) << file;
+    }
+}
+
+// A reader that holds the project has read one run's files. One that could not hold it has
+// too while every file it read is still the one it opened and no writer holds the project;
+// otherwise it is told the project is in use.
+TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
+    Fixture(project).write(qvFile);
+    const std::string responses = project + ".exo";
+    writeFile(responses, std::string(20, '1'));
+    const auto identities = [&] {
+        return std::vector<std::pair<std::string, FileIdentity>>{
+            {qvFile, ReadableFile(qvFile).identity()},
+            {responses, ReadableFile(responses).identity()}};
+    };
+    const std::vector<std::string> projectFiles{qvFile};
+    {
+        ProjectHold reader;
+        ASSERT_EQ(reader.hold(qvFile, ProjectHold::Access::shared), ProjectHold::Result::held);
+        const auto read = identities();
+        writeFile(responses, std::string(20, '2'));
+        EXPECT_TRUE(main->readOfOneRun(reader, projectFiles, read)) << "held throughout";
+    }
+    const ProjectHold unheld;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool oneRun;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, true},
+        {"the response file put in place anew",
+         [&] {
+             writeFile(responses + ".new", std::string(20, '3'));
+             std::filesystem::rename(responses + ".new", responses);
+         },
+         false},
+        {"the project file written over in place",
+         [&] {
+             std::fstream file(qvFile, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(0, std::ios::end);
+             file.put('x');
+         },
+         false},
+        {"the project file removed", [&] { std::filesystem::remove(qvFile); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture(project).write(qvFile);
+        const auto read = identities();
+        c.meanwhile();
+        if (!c.oneRun)
+            expectError(openMessages::projectInUse(qvFile));
+        EXPECT_EQ(main->readOfOneRun(unheld, projectFiles, read), c.oneRun);
+        ui.verifyDone();
+    }
+    SCOPED_TRACE("a writer holds the project now");
+    Fixture(project).write(qvFile);
+    const auto read = identities();
+    ProjectHold writer;
+    ASSERT_EQ(writer.hold(qvFile), ProjectHold::Result::held);
+    expectError(openMessages::projectInUse(qvFile));
+    EXPECT_FALSE(main->readOfOneRun(unheld, projectFiles, read));
+    ui.verifyDone();
 }
 
 } // namespace

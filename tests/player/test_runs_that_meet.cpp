@@ -392,6 +392,50 @@ TEST_F(RunsThatMeet, AnotherUsersRunIsKeptOutOfAProjectRootHolds) {
     ::close(fd);
 }
 
+// A reader that can make no lock file, in a folder it may only read, reads unheld. With the
+// folder's owner re-analysing the project at one of its opens, it shows one analysis whole or
+// ends with the in-use message; never plots of neither.
+TEST_F(RunsThatMeet, DisplayThatCannotHoldTheProjectShowsOneAnalysisOrSaysItIsInUse) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    fs::permissions(folder.root, fs::perms(0755));
+    const std::vector<FileSet> analysed = analysedTwice();
+    const std::vector<FileSet> shown = displayedAlone(analysed);
+    ASSERT_NE(shown[0], shown[1]) << "the two analyses cannot be told apart on the screen";
+    PlayerOptions nobody;
+    nobody.asNobody = true;
+    int opens = 0;
+    int refusedDisplays = 0;
+    for (int reanalysedAt = 1; reanalysedAt <= std::max(opens, 1); ++reanalysedAt) {
+        SCOPED_TRACE("re-analysed at open " + std::to_string(reanalysedAt));
+        restore(work, analysed[0]);
+        int analysis = 0;
+        const std::string pictures = folder.file("unheld" + std::to_string(reanalysedAt));
+        fs::create_directory(pictures);
+        fs::permissions(pictures, fs::perms::all);
+        const PlayerRun display = playPausedBefore(
+            displayScript(pictures), {work + "/p.qv", work + "/p.exo"},
+            [&](int pause, PlayerRun&) {
+                if (pause == reanalysedAt)
+                    EXPECT_TRUE(reanalyse("p.qv", analysis)) << "nobody's Display held the project";
+            },
+            nobody);
+        opens = std::max(opens, pauses);
+        EXPECT_EQ(analysis, 1) << "no re-analysis";
+        if (display.passed()) {
+            const FileSet met = filesIn(pictures);
+            EXPECT_TRUE(met == shown[0] || met == shown[1]) << "plots of neither analysis";
+        } else {
+            ++refusedDisplays;
+            EXPECT_TRUE(display.errors().starts_with(
+                errorBoxInstead("form NextDisplay", openMessages::projectInUse(work + "/p.qv"))))
+                << display.errors();
+        }
+    }
+    EXPECT_GE(opens, 2) << "Display was stopped before fewer opens than the project's two files";
+    EXPECT_GE(refusedDisplays, 1) << "no re-analysis came after Display had read the project";
+}
+
 // Display holds the project only while it reads it. Stopped at its first plot, it lets Analyze
 // re-analyse the project, and its plots, to the last one, are still those of the project as
 // it opened it.
