@@ -3,9 +3,12 @@
 #include "frame/frame_state.h"
 #include "platform/application.h"
 #include "platform/platform.h"
+#include "project/readable_file.h"
 #include "project/state.h"
 
 #include <new>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -171,9 +174,22 @@ void QuorvaneMain::formCreated() {
     setUpBox(errorBox, "Error", qvp::MessageButtons::Ok, qvp::MessageIcon::Stop);
     setProgramLimits();
     ProgramState& state = programState();
-    state.screenPageSpec.readFromFile("QVdisplay.txt");
-    state.printerPageSpec.readFromFile("QVprint.txt");
-    state.postScriptPageSpec.readFromFile("QVpostscript.txt");
+    const std::pair<pagespec*, const char*> settingsFiles[] = {
+        {&state.screenPageSpec, "QVdisplay.txt"},
+        {&state.printerPageSpec, "QVprint.txt"},
+        {&state.postScriptPageSpec, "QVpostscript.txt"},
+    };
+    // A missing file leaves its defaults without a word; one that is not a file is said to.
+    for (const auto& [layout, name] : settingsFiles) {
+        if (layout->readFromFile(name))
+            continue;
+        const std::string notAFile = notAFileStatement(name, fileKindAt(name));
+        if (notAFile.empty())
+            continue;
+        warningBox.text = notAFile + " Quorvane reads only regular files, so the plot settings "
+                                     "it would hold keep their defaults.";
+        warningBox.show(this);
+    }
 }
 
 void QuorvaneMain::paint() {

@@ -1,6 +1,7 @@
 #include "project/plot_layout.h"
 
-#include <fstream>
+#include "project/readable_stream.h"
+
 #include <limits>
 
 pagespec::pagespec() : font("5.Courier" + std::string(10, ' ')), label(80, ' ') {}
@@ -56,7 +57,7 @@ void skipRestOfLine(std::istream& in) {
 } // namespace
 
 bool pagespec::readFromFile(const std::string& fileName) {
-    std::ifstream in(fileName);
+    ReadableStream in(fileName);
     if (!in) {
         return false;
     }

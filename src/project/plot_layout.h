@@ -26,7 +26,8 @@ public:
     bool setFont(const std::string& value);
 
     // Reads a plot settings file; false, with nothing changed, when it cannot
-    // be opened. A malformed file keeps the fields from the first bad item on.
+    // be opened or is not a regular file. A malformed file keeps the fields from the first bad
+    // item on.
     bool readFromFile(const std::string& fileName);
 
 private:

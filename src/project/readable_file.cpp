@@ -87,7 +87,7 @@ FileIdentity identityAt(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
 }
 
-std::string notAFileMessage(const std::string& name, FileKind kind) {
+std::string notAFileStatement(const std::string& name, FileKind kind) {
     const char* what = nullptr;
     switch (kind) {
     case FileKind::none:
@@ -106,7 +106,13 @@ std::string notAFileMessage(const std::string& name, FileKind kind) {
         what = "a device";
         break;
     }
-    return name + " is " + what +
-           ", not a file. Quorvane reads only regular files, so the step ends and nothing is "
-           "changed.";
+    return name + " is " + what + ", not a file.";
+}
+
+std::string notAFileMessage(const std::string& name, FileKind kind) {
+    const std::string statement = notAFileStatement(name, kind);
+    if (statement.empty())
+        return {};
+    return statement +
+           " Quorvane reads only regular files, so the step ends and nothing is changed.";
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 
 // What a name leads to once its links are followed.
 enum class FileKind {
@@ -49,6 +50,9 @@ public:
     const FileIdentity& identity() const { return identity_; }
     std::uintmax_t size() const { return static_cast<std::uintmax_t>(identity_.size); }
 
+    // The descriptor, for a reader of its own that closes it; this one is left closed.
+    int release() { return std::exchange(fd_, -1); }
+
     // Whether name still leads to this file, unchanged since it was opened.
     bool stillAt(const std::string& name) const;
 
@@ -64,6 +68,10 @@ FileKind fileKindAt(const std::string& name);
 // The identity of what name leads to now; nothing that can be looked at gives an identity no
 // file has.
 FileIdentity identityAt(const std::string& name);
+
+// That name leads to kind, something other than a file, as the first sentence of a message;
+// empty for a file or for nothing at all, which the reader reports in its own words.
+std::string notAFileStatement(const std::string& name, FileKind kind);
 
 // The message that ends a step given name, which leads to kind, something other than a file;
 // empty for a file or for nothing at all, which the step reports in its own words.

@@ -1,4 +1,5 @@
 #include "support/main_form_fixture.h"
+#include "support/not_files.h"
 
 #include "platform/scripted/recording.h"
 
@@ -218,6 +219,34 @@ TEST_F(SettingsFiles, MissingFilesKeepTheDefaultsAndPresentOnesAreRead) {
     EXPECT_EQ(state.printerPageSpec.getPlotWidth(), 400);
     EXPECT_EQ(state.printerPageSpec.getOrigin(), std::make_pair(10, 20));
     EXPECT_EQ(state.printerPageSpec.getFont(), "8.MS");
+}
+
+// A settings file that is not a file is not read, not even waited on as a FIFO no one writes:
+// a warning names it, its settings keep their defaults and the other files are read.
+TEST_F(SettingsFiles, OneThatIsNotAFileIsNamedAndKeepsTheDefaults) {
+    write("QVprint.txt", "Paper\n5\n300\n400\n10 20\n8.MS Sans Serif\n");
+    ::alarm(60); // a start that waits on the FIFO fails the test instead of hanging it
+    for (const NotAFile& notFile : notFiles()) {
+        SCOPED_TRACE(notFile.name);
+        notFile.make(dir.file("QVdisplay.txt"));
+        initGlobals();
+        ui.expectMessage("Warning")
+            .expectText(notAFileStatement("QVdisplay.txt", notFile.kind) +
+                        " Quorvane reads only regular files, so the plot settings it would hold "
+                        "keep their defaults.")
+            .expectButtons(MessageButtons::Ok)
+            .expectIcon(MessageIcon::Exclamation)
+            .press(MessageResult::Ok);
+        ASSERT_NE(createMainForm(), nullptr);
+        ui.verifyDone();
+        const ProgramState& state = programState();
+        EXPECT_EQ(state.screenPageSpec.getPlotWidth(), 350);
+        EXPECT_EQ(state.screenPageSpec.getOrigin(), std::make_pair(60, 110));
+        EXPECT_EQ(state.printerPageSpec.getPlotWidth(), 400);
+        destroyMainForm();
+        std::filesystem::remove_all(dir.file("QVdisplay.txt"));
+    }
+    ::alarm(0);
 }
 
 TEST_F(SettingsFiles, ShippedFilesSuitTheirMedia) {

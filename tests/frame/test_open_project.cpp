@@ -218,20 +218,28 @@ TEST_F(OpenProject, MissingFileOffersRetryAndCancelEndsTheStep) {
     }
 }
 
+// Retry asks again while the names lead nowhere; one that leads to a folder ends the step.
 TEST_F(OpenProject, RetryAsksForAnotherFileUntilOneOpens) {
     Fixture(project).write(qvFile);
     const std::string missing = dir.file("missing.qv");
+    const std::string inMissingFolder = dir.file("none/exam1.qv");
     for (Step step : allSteps) {
         SCOPED_TRACE(stepName(step));
         ui.expectFileDialog(dialogTitle(step)).choose(missing);
         expectOpenFailure(missing, MessageResult::Retry);
-        const std::string inMissingFolder = dir.file("gone/exam.qv");
         ui.expectFileDialog("NewFile").choose(inMissingFolder);
         expectOpenFailure(inMissingFolder, MessageResult::Retry);
         ui.expectFileDialog("NewFile").choose(qvFile);
         std::optional<OpenedProject> opened = open(step);
         ASSERT_TRUE(opened.has_value());
         EXPECT_EQ(opened->fileName, qvFile);
+        opened.reset();
+
+        ui.expectFileDialog(dialogTitle(step)).choose(missing);
+        expectOpenFailure(missing, MessageResult::Retry);
+        ui.expectFileDialog("NewFile").choose(dir.root);
+        expectError(notAFileMessage(dir.root, FileKind::folder));
+        EXPECT_FALSE(open(step).has_value());
     }
 }
 

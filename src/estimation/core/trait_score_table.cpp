@@ -1,8 +1,9 @@
 #include "estimation/core/trait_score_table.h"
 
+#include "project/readable_stream.h"
+
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
     std::ostream& out = report.out();
@@ -76,8 +77,8 @@ bool parseNumber(std::string_view field, float& value) {
 TraitScoreReadResult readTraitScores(const std::string& fileName, int32_t numSubjects,
                                      std::vector<float>& scores) {
     TraitScoreReadResult result;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
+    ReadableStream in(fileName);
+    if (!in.isOpen()) {
         result.error = TraitScoreReadError::cannotOpen;
         return result;
     }

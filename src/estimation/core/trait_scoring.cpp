@@ -6,11 +6,11 @@
 #include "project/file_bytes.h"
 #include "project/parallel.h"
 #include "project/project_files.h"
+#include "project/readable_file.h"
 #include "project/staged_files.h"
 #include "project/test_scores.h"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
 
 namespace {
@@ -58,7 +58,7 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& respon
     if (!holdsProjectResponses(responseFile, scale.numSubjects, scale.numItems)) {
         return TraitScoringResult::responsesNotTheProjects;
     }
-    if (!std::ifstream(files.labels, std::ios::binary).is_open()) {
+    if (!ReadableFile(files.labels).isOpen()) {
         return TraitScoringResult::labelsNotOpened;
     }
     // Each label and the line end after it, which the last one may lack.

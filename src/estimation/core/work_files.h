@@ -41,7 +41,8 @@ struct LabelFile {
 };
 LabelFile readLabelFile(const std::string& fileName, int32_t numSubjects, int32_t numLabelChars);
 
-// The message for a label file that is not such a project's, or nothing when it is.
+// The message for a label file that is not such a project's, or nothing when it is; a name
+// that leads to something other than a file gets the message that says so.
 std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t numSubjects,
                                             int32_t numLabelChars);
 
@@ -51,7 +52,7 @@ std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t
 bool holdsProjectResponses(const std::string& fileName, int32_t numSubjects, int32_t numItems);
 
 // The message for a file that cannot be the response file of such a project, or nothing when it
-// can.
+// can; a name that leads to something other than a file gets the message that says so.
 std::optional<std::string> responseFileMessage(const std::string& fileName, int32_t numSubjects,
                                                int32_t numItems);
 

@@ -10,11 +10,10 @@
 #include "project/format.h"
 #include "project/project_file.h"
 #include "project/project_files.h"
+#include "project/readable_file.h"
 #include "project/staged_files.h"
 #include "project/state.h"
 #include "project/test_scores.h"
-
-#include <fstream>
 
 namespace {
 
@@ -64,7 +63,10 @@ void runAnalyzeStep(StepFrame& frame) {
     if (const auto message = responseFileMessage(*responseName, numSubjects, scale.numItems)) {
         return endStep(*message);
     }
-    if (!std::ifstream(files.labels).is_open()) {
+    if (frame.refuseNotAFile(files.labels)) {
+        return endStep({});
+    }
+    if (!ReadableFile(files.labels).isOpen()) {
         return endStep("Unable to open LABfile");
     }
     if (numSubjects < 1) {
@@ -78,7 +80,7 @@ void runAnalyzeStep(StepFrame& frame) {
     dialog.lowerLimitText = proposed.lowerLimit;
     dialog.upperLimitText = proposed.upperLimit;
     dialog.create(&frame.window());
-    if (dialog.cancelled) {
+    if (dialog.cancelled || (dialog.inputScores && frame.refuseNotAFile(files.traitScores))) {
         return endStep({});
     }
 

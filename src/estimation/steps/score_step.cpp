@@ -11,7 +11,7 @@ void runScoreStep(StepFrame& frame) {
     const QVScale& scale = project->scale;
     const ProjectFiles files(scale.projectPath);
     const std::optional<std::string> responseName = frame.openResponseFile(files.responses);
-    if (!responseName) {
+    if (!responseName || frame.refuseNotAFile(files.labels)) {
         frame.setProgress(0);
         return;
     }

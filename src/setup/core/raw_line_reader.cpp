@@ -1,9 +1,9 @@
 #include "setup/core/raw_line_reader.h"
 
+#include "project/readable_file.h"
+
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -12,14 +12,8 @@ constexpr std::size_t bufferSize = 1 << 20;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 } // namespace
 
-RawLineReader::RawLineReader(const std::string& fileName) : buffer(bufferSize) {
-    fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-}
+RawLineReader::RawLineReader(const std::string& fileName)
+    : fd(ReadableFile(fileName).release()), buffer(bufferSize) {}
 
 RawLineReader::~RawLineReader() {
     if (fd >= 0) {

@@ -44,7 +44,13 @@ void runNewStep(StepFrame& frame) {
         return;
     }
     std::string rawFile = frame.newFileDialog.chosenName();
-    while (!RawLineReader(rawFile).isOpen()) {
+    for (;;) {
+        if (frame.refuseNotAFile(rawFile)) {
+            return;
+        }
+        if (RawLineReader(rawFile).isOpen()) {
+            break;
+        }
         frame.inputErrorBox.text = "Unable to open file " + rawFile;
         frame.inputErrorBox.caption = "Input file error";
         frame.inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;

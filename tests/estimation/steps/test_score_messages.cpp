@@ -1,6 +1,7 @@
 #include "step_test_support.h"
 
 #include "project/project_file.h"
+#include "project/readable_file.h"
 
 #include <functional>
 
@@ -117,7 +118,7 @@ TEST_F(ScoreEnds, FailuresLeaveTheEarlierTableAsItWas) {
              std::filesystem::rename(p + ".lab", p + ".lab.moved");
              std::filesystem::create_directory(p + ".lab");
          },
-         "Label file @.lab holds fewer labels than the 300 subjects of the project",
+         notAFileMessage("@.lab", FileKind::folder),
          [](const std::string& p) {
              std::filesystem::remove(p + ".lab");
              std::filesystem::rename(p + ".lab.moved", p + ".lab");

@@ -1,6 +1,7 @@
 #include "setup/core/raw_data.h"
 #include "setup/core/raw_line_reader.h"
 
+#include "support/not_files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,24 @@ TEST(RawLineReader, SkipCharTakesOneCharacterOrOneLineEnd) {
         EXPECT_FALSE(reader.skipChar());
         EXPECT_EQ(reader.markInsideLine(), c.markInsideLine);
     }
+}
+
+// A name that leads to anything but a file opens nothing and reads no line: no wait on a FIFO
+// no one writes, no endless read of a device.
+TEST(RawLineReader, ReadsOnlyRegularFiles) {
+    ::alarm(60); // a reader that waits on the FIFO fails the test instead of hanging it
+    for (const NotAFile& notFile : notFiles()) {
+        SCOPED_TRACE(notFile.name);
+        const TestFolder folder;
+        const std::string name = folder.file("exam.dat");
+        notFile.make(name);
+        RawLineReader reader(name);
+        EXPECT_FALSE(reader.isOpen());
+        std::string line;
+        EXPECT_FALSE(reader.readLine(line));
+        EXPECT_EQ(reader.countRemainingLines(), 0);
+    }
+    ::alarm(0);
 }
 
 // A reading of a raw file written into the test's folder.

@@ -3,6 +3,7 @@
 #include "frame/open_project.h"
 #include "project/clock.h"
 #include "project/project_hold.h"
+#include "project/readable_file.h"
 
 #include "setup/core/item_summary.h"
 #include "setup/steps/new_dialogs.h"
@@ -556,17 +557,20 @@ TEST_F(NewStepTest, SelectionInputErrorsShowTheSelectionFormAgain) {
 TEST_F(NewStepTest, UnopenableFilesAndCancels) {
     writeFile(file("ok.dat"), "ab\nba\naa\n");
     std::filesystem::create_directory(file("folder.dat"));
-    // The raw file: a folder, then a missing file, then Cancel.
+    // The raw file: a missing file, then Cancel; a missing file, then a folder, which ends the
+    // step.
     clickNew();
-    ui.expectFileDialog("NewFile").choose(file("folder.dat"));
-    ui.expectMessage("Input file error")
-        .expectText("Unable to open file " + file("folder.dat"))
-        .expectButtons(MessageButtons::RetryCancel)
-        .press(MessageResult::Retry);
     ui.expectFileDialog("NewFile").choose(file("missing/none.dat"));
     ui.expectMessage("Input file error")
         .expectText("Unable to open file " + file("missing/none.dat"))
+        .expectButtons(MessageButtons::RetryCancel)
         .press(MessageResult::Cancel);
+    runNewStep();
+    clickNew();
+    ui.expectFileDialog("NewFile").choose(file("missing/none.dat"));
+    ui.expectMessage("Input file error").press(MessageResult::Retry);
+    ui.expectFileDialog("NewFile").choose(file("folder.dat"));
+    ui.expectMessage("Error").expectText(notAFileMessage(file("folder.dat"), FileKind::folder));
     runNewStep();
 
     // Cancel in each form ends the step.
