@@ -482,6 +482,15 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
          "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 4. A mark "
          "is passed over at the start of a line only: inside a line it moves every column after "
          "it."},
+        {"CR alone inside a subject record", "ab\nb\ra\nba\n", layout(2, 0),
+         "The data file @raw holds a carriage return (CR) alone inside line 2, while its lines "
+         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
+         "file with one kind of line end."},
+        {"LF inside a subject record of CR lines after the counts line", "2 0\rab\rb\na\rba\r",
+         counted,
+         "The data file @raw holds a line feed (LF) inside line 3, while its lines end with a "
+         "carriage return (CR) alone. An LF there moves every column after it; save the file "
+         "with one kind of line end."},
         {"negative lines per subject", "a\nb\n", negativeLines,
          "The number of lines per subject is negative."},
         {"negative label characters", "a\nb\n", layout(1, -1),
