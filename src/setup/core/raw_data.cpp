@@ -61,6 +61,17 @@ std::string textError(const RawLineReader& reader, const std::string& rawFile) {
                ". A mark is passed over at the start of a line only: inside a line it moves every "
                "column after it.";
     }
+    if (const int64_t line = reader.otherLineEndLine(); line > 0) {
+        const std::string where = "The data file " + rawFile + " holds ";
+        const std::string inside = " inside line " + std::to_string(line) + ", while its lines ";
+        return reader.linesEndWithCr()
+                   ? where + "a line feed (LF)" + inside +
+                         "end with a carriage return (CR) alone. An LF there moves every column "
+                         "after it; save the file with one kind of line end."
+                   : where + "a carriage return (CR) alone" + inside +
+                         "end with a line feed (LF) or CR LF. A CR alone moves every column "
+                         "after it; save the file with one kind of line end.";
+    }
     return {};
 }
 

@@ -32,6 +32,7 @@ void RawLineReader::ensure(std::size_t want) {
         end -= keep;
         pos -= keep;
         batchStart -= std::min(batchStart, keep);
+        plainUntil -= std::min(plainUntil, keep);
     }
     if (buffer.size() - pos < want) {
         buffer.resize(std::max(2 * buffer.size(), pos + want));
@@ -56,11 +57,33 @@ void RawLineReader::passMarksAtLineStart() {
     }
 }
 
+void RawLineReader::learnLineEnd(std::size_t window) {
+    const std::string_view text(buffer.data() + pos, window);
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) {
+        return;
+    }
+    lineEndKnown = true;
+    // A CR that is the file's last byte ends the last line of either kind of file.
+    const bool crAlone = text[at] == '\r' && at + 1 < available() && buffer[pos + at + 1] != '\n';
+    if (crAlone) {
+        lineEnd = '\r';
+        otherEnd = '\n';
+    }
+}
+
 void RawLineReader::noteText(std::size_t count) {
     const char* from = buffer.data() + pos;
+    if (otherEndLine == 0 && std::memchr(from, otherEnd, count) != nullptr) {
+        otherEndLine = lineNumber;
+    }
+    if (pos + count <= plainUntil) {
+        return;
+    }
     if (!nulSeen && std::memchr(from, '\0', count) != nullptr) {
         nulSeen = true;
     }
+    plainUntil = plainTextEnd(pos + count);
     if (markLine != 0) {
         return;
     }
@@ -75,8 +98,22 @@ void RawLineReader::noteText(std::size_t count) {
     }
 }
 
-void RawLineReader::advance(std::size_t count, bool endsLine) {
-    noteText(count);
+std::size_t RawLineReader::plainTextEnd(std::size_t from) const {
+    const char* text = buffer.data() + from;
+    std::size_t length = end - from;
+    // The first byte of a mark first: UTF-8 text may hold it often, and it bounds the
+    // search for a NUL.
+    if (const void* at = markLine == 0 ? std::memchr(text, byteOrderMark[0], length) : nullptr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(at) - text);
+    }
+    if (const void* at = nulSeen ? nullptr : std::memchr(text, '\0', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(at) - text);
+    }
+    return from + length;
+}
+
+void RawLineReader::advance(std::size_t textCount, std::size_t count, bool endsLine) {
+    noteText(textCount);
     pos += count;
     atLineStart = endsLine;
     if (endsLine) {
@@ -86,7 +123,7 @@ void RawLineReader::advance(std::size_t count, bool endsLine) {
 
 bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
     passMarksAtLineStart();
-    // Room for the longest line, its CR and its LF.
+    // Room for the longest line, its line end of up to two bytes, and the byte after.
     ensure(maxLineChars + 2);
     start = pos;
     length = 0;
@@ -94,21 +131,27 @@ bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
         return false;
     }
     const char* text = buffer.data() + pos;
-    std::size_t window = std::min(available(), maxLineChars + 1);
-    const char* newline = static_cast<const char*>(std::memchr(text, '\n', window));
-    if (newline != nullptr) {
-        std::size_t rawLength = static_cast<std::size_t>(newline - text);
-        length = rawLength;
-        if (length > 0 && text[length - 1] == '\r') {
+    const std::size_t window = std::min(available(), maxLineChars + 1);
+    if (!lineEndKnown) {
+        learnLineEnd(window);
+    }
+    const char* found = static_cast<const char*>(std::memchr(text, lineEnd, window));
+    if (found == nullptr && atEof && available() <= window && text[available() - 1] == '\r') {
+        found = text + available() - 1;
+    }
+    if (found != nullptr) {
+        const auto endAt = static_cast<std::size_t>(found - text);
+        length = endAt;
+        if (*found == '\n' && length > 0 && text[length - 1] == '\r') {
             --length;
         }
         if (length < maxLineChars) {
-            advance(rawLength + 1, true);
+            advance(length, endAt + 1, true);
             return true;
         }
     }
     length = std::min(available(), maxLineChars);
-    advance(length, false);
+    advance(length, length, false);
     return true;
 }
 
@@ -142,9 +185,14 @@ bool RawLineReader::skipChar() {
     if (available() == 0) {
         return false;
     }
+    if (!lineEndKnown) {
+        learnLineEnd(1);
+    }
     const char* start = buffer.data() + pos;
-    const bool crLf = available() >= 2 && start[0] == '\r' && start[1] == '\n';
-    advance(crLf ? 2 : 1, crLf || start[0] == '\n');
+    const bool crLf = lineEnd == '\n' && available() >= 2 && start[0] == '\r' && start[1] == '\n';
+    const bool lastCr = available() == 1 && start[0] == '\r';
+    const bool endsLine = crLf || lastCr || start[0] == lineEnd;
+    advance(endsLine ? 0 : 1, crLf ? 2 : 1, endsLine);
     return true;
 }
 

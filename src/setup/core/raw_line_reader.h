@@ -7,12 +7,16 @@
 #include <vector>
 
 // Reads a raw response file as the text stream the data layout is defined
-// on: CR LF is one line end, and a line is at most 299 characters long, the
-// rest of a longer line coming as the next line (a line of exactly 299
-// characters is followed by an empty one). A UTF-8 byte order mark at the
-// start of a line is passed over, as are several there: files joined into one
-// carry a mark at the start of each. A mark anywhere else stays text, and the
-// reader notes the line where it saw the first.
+// on: a line is at most 299 characters long, the rest of a longer line coming
+// as the next line (a line of exactly 299 characters is followed by an empty
+// one). The file's first line end says how its lines end: with LF, CR LF
+// counting as one line end too, or with CR alone, as old Mac editors write
+// them. The other kind inside a line stays text, and the reader notes the line
+// where it saw the first; a CR that is the file's last byte ends its last line
+// either way. A UTF-8 byte order mark at the start of a line is passed over,
+// as are several there: files joined into one carry a mark at the start of
+// each. A mark anywhere else stays text, and the reader notes the line where
+// it saw the first.
 class RawLineReader {
 public:
     static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);
@@ -37,7 +41,7 @@ public:
     const char* batchText() const { return buffer.data() + batchStart; }
     // The bytes passed since beginBatch.
     std::size_t batchSize() const { return pos - batchStart; }
-    // Consumes one character (a CR LF being one); false at the end.
+    // Consumes one character (a line end being one); false at the end.
     bool skipChar();
     // The number of lines still to come, the reader left at the end.
     int64_t countRemainingLines();
@@ -46,6 +50,12 @@ public:
     // The 1-based line of the file (line ends counted, long lines whole) of the first byte
     // order mark passed so far that stood inside a line; 0 for none.
     int64_t markInsideLine() const { return markLine; }
+    // Whether the file's lines end with CR alone, as far as its first line end passed says.
+    bool linesEndWithCr() const { return lineEnd == '\r'; }
+    // The 1-based line, counted as for markInsideLine, of the first line end of the other
+    // kind passed so far: a CR alone in a file of LF lines, an LF in a file of CR lines; 0
+    // for none.
+    int64_t otherLineEndLine() const { return otherEndLine; }
 
 private:
     // Makes at least want bytes available unless the file ends first.
@@ -55,10 +65,17 @@ private:
     std::size_t available() const { return end - pos; }
     // Passes over the marks at the start of a line.
     void passMarksAtLineStart();
-    // Notes a NUL or a mark among the count bytes from pos, which are being passed.
+    // Learns how the lines end from the first CR or LF among the window bytes from pos,
+    // while no line end has been passed.
+    void learnLineEnd(std::size_t window);
+    // Notes a NUL, a mark or a line end of the other kind among the count bytes of text
+    // from pos, which are being passed.
     void noteText(std::size_t count);
-    // Moves past count bytes, the last of them a line end when endsLine.
-    void advance(std::size_t count, bool endsLine);
+    // Where, from the buffer position from on, the first NUL or first byte of a mark stands
+    // among the bytes read, counting only what is still to be noted; end for none.
+    std::size_t plainTextEnd(std::size_t from) const;
+    // Moves past count bytes: textCount bytes of text, then, when endsLine, a line end.
+    void advance(std::size_t textCount, std::size_t count, bool endsLine);
 
     int fd = -1;
     bool atEof = false;
@@ -66,6 +83,13 @@ private:
     bool atLineStart = true;
     int64_t lineNumber = 1;
     int64_t markLine = 0;
+    bool lineEndKnown = false;
+    char lineEnd = '\n';  // the byte that ends a line
+    char otherEnd = '\r'; // the byte of the other kind of line end
+    int64_t otherEndLine = 0;
+    // The bytes from pos up to here hold no NUL and no first byte of a mark: nearly every
+    // line is noted without being looked at for them.
+    std::size_t plainUntil = 0;
     std::vector<char> buffer;
     std::size_t pos = 0;
     std::size_t end = 0;

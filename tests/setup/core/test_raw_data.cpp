@@ -12,18 +12,48 @@
 
 namespace {
 
-std::vector<std::string> allLines(const std::filesystem::path& file,
-                                  int64_t* markInsideLine = nullptr) {
-    RawLineReader reader(file);
+// The lines of a file, and the lines where the reader saw a mark and a line end of the other
+// kind inside a line.
+struct ReadLines {
     std::vector<std::string> lines;
+    int64_t markInsideLine = -1;
+    int64_t otherLineEndLine = -1;
+};
+
+ReadLines allLines(const std::filesystem::path& file) {
+    RawLineReader reader(file);
+    ReadLines read;
     std::string line;
     while (reader.readLine(line)) {
-        lines.push_back(line);
+        read.lines.push_back(line);
     }
-    if (markInsideLine != nullptr) {
-        *markInsideLine = reader.markInsideLine();
+    read.markInsideLine = reader.markInsideLine();
+    read.otherLineEndLine = reader.otherLineEndLine();
+    return read;
+}
+
+// The same text with CR alone ending every line that LF or CR LF ends.
+std::string withCrLineEnds(const std::string& bytes) {
+    std::string twin;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const bool crLf = bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n';
+        if (!crLf) {
+            twin.push_back(bytes[k] == '\n' ? '\r' : bytes[k]);
+        }
     }
-    return lines;
+    return twin;
+}
+
+// A case's bytes, named for the trace, and their twin with CR alone ending the lines when
+// twin is set.
+std::vector<std::pair<std::string, std::string>> andCrTwin(const char* name,
+                                                           const std::string& bytes, bool twin) {
+    std::vector<std::pair<std::string, std::string>> variants = {{name, bytes}};
+    if (twin) {
+        variants.emplace_back(std::string(name) + ", CR alone ending the lines",
+                              withCrLineEnds(bytes));
+    }
+    return variants;
 }
 
 struct LineCase {
@@ -31,16 +61,29 @@ struct LineCase {
     std::string bytes;
     std::vector<std::string> lines;
     int64_t markInsideLine = 0;
+    int64_t otherLineEndLine = 0;
 };
 
-TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
+// Every case without a line end of the other kind is read once more with CR alone ending its
+// lines, and must read the same.
+TEST(RawLineReader, SplitsLongLinesAndTakesCrLfOrCrAloneAsOneLineEnd) {
     const std::string a299(299, 'a');
     const std::vector<LineCase> cases = {
         {"empty file", "", {}},
         {"last line without line end", "ab\ncd", {"ab", "cd"}},
         {"blank last line", "ab\n\n", {"ab", ""}},
         {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
-        {"lone CR stays a character", "a\rb\n", {"a\rb"}},
+        {"CR alone inside a line of LF lines", "x\na\rb\n", {"x", "a\rb"}, 0, 2},
+        {"CR alone inside a line of CR LF lines", "x\r\na\rb\r\nc\r\n", {"x", "a\rb", "c"}, 0, 2},
+        {"CR CR LF", "x\na\r\r\n", {"x", "a\r"}, 0, 2},
+        {"CR alone as the last byte of LF lines", "ab\ncd\r", {"ab", "cd"}},
+        {"CR alone as the last byte after LF", "ab\n\r", {"ab", ""}},
+        {"299 characters and a last CR alone", "x\n" + a299 + "\r", {"x", a299, ""}},
+        {"LF inside a line of CR lines", "x\ra\nb\r", {"x", "a\nb"}, 0, 2},
+        {"CR LF after CR lines", "x\ra\r\nb\r", {"x", "a", "\nb"}, 0, 3},
+        {"350 characters before the first CR alone",
+         std::string(350, 'b') + "\rx",
+         {std::string(299, 'b'), std::string(51, 'b'), "x"}},
         {"298 characters", std::string(298, 'a') + "\n", {std::string(298, 'a')}},
         {"298 characters and CR LF", std::string(298, 'a') + "\r\n", {std::string(298, 'a')}},
         {"299 characters", a299 + "\nx\n", {a299, "", "x"}},
@@ -79,7 +122,11 @@ TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
          {"ab", "c\xEF\xBB\xBF"
                 "d"},
          2},
-        {"byte order mark after a lone CR", "a\r\xEF\xBB\xBF\n", {"a\r\xEF\xBB\xBF"}, 1},
+        {"byte order mark after a CR alone inside a line",
+         "x\na\r\xEF\xBB\xBF\n",
+         {"x", "a\r\xEF\xBB\xBF"},
+         2,
+         2},
         {"byte order mark across the end of a 299-character piece",
          "x\n" + std::string(298, 'a') + "\xEF\xBB\xBF\n",
          {"x", std::string(298, 'a') + "\xEF", "\xBB\xBF"},
@@ -93,44 +140,70 @@ TEST(RawLineReader, SplitsLongLinesAndTakesCrLfAsOneLineEnd) {
         {"299 characters after a byte order mark", "\xEF\xBB\xBF" + a299 + "\nx", {a299, "", "x"}},
     };
     for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TestFolder folder;
-        const std::string file = folder.file("lines.txt");
-        writeFile(file, c.bytes);
-        int64_t markInsideLine = -1;
-        EXPECT_EQ(allLines(file, &markInsideLine), c.lines);
-        EXPECT_EQ(markInsideLine, c.markInsideLine);
-        RawLineReader counter(file);
-        EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(c.lines.size()));
-        EXPECT_EQ(counter.markInsideLine(), c.markInsideLine);
+        for (const auto& [name, bytes] : andCrTwin(c.name, c.bytes, c.otherLineEndLine == 0)) {
+            SCOPED_TRACE(name);
+            const TestFolder folder;
+            const std::string file = folder.file("lines.txt");
+            writeFile(file, bytes);
+            const ReadLines read = allLines(file);
+            EXPECT_EQ(read.lines, c.lines);
+            EXPECT_EQ(read.markInsideLine, c.markInsideLine);
+            EXPECT_EQ(read.otherLineEndLine, c.otherLineEndLine);
+            RawLineReader counter(file);
+            EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(c.lines.size()));
+            EXPECT_EQ(counter.markInsideLine(), c.markInsideLine);
+            EXPECT_EQ(counter.otherLineEndLine(), c.otherLineEndLine);
+        }
     }
 }
 
 // Some lines start with a byte order mark, as in files joined into one, so that marks stand
-// across the ends of what the reader holds.
+// across the ends of what the reader holds; the faults after them are still found on their
+// lines.
 TEST(RawLineReader, LineCountAgreesWithLineReadsAcrossBufferRefills) {
     std::string bytes;
     for (int k = 0; k < 20000; ++k) {
         bytes += (k % 5 == 0 ? "\xEF\xBB\xBF" : "") +
                  std::string(static_cast<std::size_t>(k % 700), 'x') + (k % 3 == 0 ? "\r\n" : "\n");
     }
-    const TestFolder folder;
-    const std::string file = folder.file("many.txt");
-    writeFile(file, bytes);
-    RawLineReader counter(file);
-    int64_t markInsideLine = -1;
-    EXPECT_EQ(counter.countRemainingLines(),
-              static_cast<int64_t>(allLines(file, &markInsideLine).size()));
-    EXPECT_EQ(counter.markInsideLine(), 0);
-    EXPECT_EQ(markInsideLine, 0);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int64_t markInsideLine;
+        int64_t otherLineEndLine;
+    };
+    const Case cases[] = {
+        {"LF and CR LF", bytes, 0, 0},
+        {"CR alone", withCrLineEnds(bytes), 0, 0},
+        {"a mark and a CR alone inside the last lines", bytes + "a\xEF\xBB\xBF\nb\rc\n", 20001,
+         20002},
+        {"a mark and an LF inside the last lines of CR lines",
+         withCrLineEnds(bytes) + "a\xEF\xBB\xBF\rb\nc\r", 20001, 20002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        const std::string file = folder.file("many.txt");
+        writeFile(file, c.bytes);
+        RawLineReader counter(file);
+        const ReadLines read = allLines(file);
+        EXPECT_EQ(counter.countRemainingLines(), static_cast<int64_t>(read.lines.size()));
+        EXPECT_EQ(counter.markInsideLine(), c.markInsideLine);
+        EXPECT_EQ(read.markInsideLine, c.markInsideLine);
+        EXPECT_EQ(counter.otherLineEndLine(), c.otherLineEndLine);
+        EXPECT_EQ(read.otherLineEndLine, c.otherLineEndLine);
+    }
 }
 
+// Every case without a line end of the other kind is read once more with CR alone ending its
+// lines.
 TEST(RawLineReader, SkipCharTakesOneCharacterOrOneLineEnd) {
     struct Case {
         const char* name;
         std::string bytes;
         std::string lineAfterTwoSkips;
         int64_t markInsideLine;
+        int64_t otherLineEndLine = 0;
     };
     const Case cases[] = {
         {"plain", "\r\nabc\n", "bc", 0},
@@ -140,20 +213,24 @@ TEST(RawLineReader, SkipCharTakesOneCharacterOrOneLineEnd) {
          "bc", 0},
         {"byte order mark inside the second line", "\r\na\xEF\xBB\xBF\n", "\xEF\xBB\xBF", 2},
         {"skipped start of a byte order mark inside a line", "a\xEF\xBB\xBF\n", "\xBB\xBF", 1},
+        {"skipped CR alone inside a line of LF lines", "\n\rbc\n", "bc", 0, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TestFolder folder;
-        const std::string file = folder.file("skip.txt");
-        writeFile(file, c.bytes);
-        RawLineReader reader(file);
-        std::string line;
-        EXPECT_TRUE(reader.skipChar());
-        EXPECT_TRUE(reader.skipChar());
-        ASSERT_TRUE(reader.readLine(line));
-        EXPECT_EQ(line, c.lineAfterTwoSkips);
-        EXPECT_FALSE(reader.skipChar());
-        EXPECT_EQ(reader.markInsideLine(), c.markInsideLine);
+        for (const auto& [name, bytes] : andCrTwin(c.name, c.bytes, c.otherLineEndLine == 0)) {
+            SCOPED_TRACE(name);
+            const TestFolder folder;
+            const std::string file = folder.file("skip.txt");
+            writeFile(file, bytes);
+            RawLineReader reader(file);
+            std::string line;
+            EXPECT_TRUE(reader.skipChar());
+            EXPECT_TRUE(reader.skipChar());
+            ASSERT_TRUE(reader.readLine(line));
+            EXPECT_EQ(line, c.lineAfterTwoSkips);
+            EXPECT_FALSE(reader.skipChar());
+            EXPECT_EQ(reader.markInsideLine(), c.markInsideLine);
+            EXPECT_EQ(reader.otherLineEndLine(), c.otherLineEndLine);
+        }
     }
 }
 
@@ -296,6 +373,11 @@ TEST(ReadRawData, LastLineEdgeCases) {
         {"blank last line is one more subject", "ab\nba\n\n", "", 2, "ba  "},
         {"blank last line of a two-line record is incomplete", "a\nb\nb\na\n\n", "", 1, "ba"},
         {"CR LF line ends", "ab\r\nba\r\naa\r\n", "", 2, "baaa"},
+        {"CR alone line ends", "ab\rba\raa\r", "", 2, "baaa"},
+        {"CR alone line ends and no last line end", "ab\rba\raa", "", 2, "baaa"},
+        {"CR alone line ends and a blank last line", "ab\rba\r\r", "", 2, "ba  "},
+        {"CR alone line ends and a blank line in each record", "ab\r\rba\r\raa\r\r", "2", 2,
+         "baaa"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +501,15 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
          "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 4. A mark "
          "is passed over at the start of a line only: inside a line it moves every column after "
          "it."},
+        {"CR alone inside a subject record", "ab\nb\ra\nba\n", layout(2, 0),
+         "The data file @raw holds a carriage return (CR) alone inside line 2, while its lines "
+         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
+         "file with one kind of line end."},
+        {"LF inside a subject record of CR lines after the counts line", "2 0\rab\rb\na\rba\r",
+         counted,
+         "The data file @raw holds a line feed (LF) inside line 3, while its lines end with a "
+         "carriage return (CR) alone. An LF there moves every column after it; save the file "
+         "with one kind of line end."},
         {"negative lines per subject", "a\nb\n", negativeLines,
          "The number of lines per subject is negative."},
         {"negative label characters", "a\nb\n", layout(1, -1),
@@ -479,7 +570,8 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
 
 TEST(ReadRawData, ManyRecordsAreReadInFileOrder) {
     // More records than are taken apart at once, of two lines each (CR LF on every third),
-    // with labels and a selection item that drops every fifth record.
+    // with labels and a selection item that drops every fifth record; read once more with CR
+    // alone ending every line.
     constexpr int32_t numRecords = 50000;
     std::string bytes = "LLab\nS\n";
     std::string responses;
@@ -499,11 +591,18 @@ TEST(ReadRawData, ManyRecordsAreReadInFileOrder) {
     }
     RawDataRequest request = layout(2, 2);
     request.selectionIndices = {2};
+    const Reading crTwin = readFixture(withCrLineEnds(bytes), request);
     const Reading r = readFixture(bytes, request);
     ASSERT_EQ(r.result.status, RawDataStatus::ok);
     EXPECT_EQ(r.result.numSubjects, numRecords / 5 * 4);
     EXPECT_EQ(r.responses, responses);
     EXPECT_EQ(r.labels, labels);
+    ASSERT_EQ(crTwin.result.status, RawDataStatus::ok);
+    EXPECT_EQ(crTwin.result.numSubjects, r.result.numSubjects);
+    EXPECT_EQ(crTwin.responses, responses);
+    EXPECT_EQ(crTwin.labels, labels);
+    EXPECT_EQ(crTwin.tables.codeTable, r.tables.codeTable);
+    EXPECT_EQ(crTwin.tables.frequencyTable, r.tables.frequencyTable);
     // Codes in order of first appearance after the key among the selected: item 1 a (the
     // key), b, c, d, f, g, then e (first given by subject 12, the 5th being dropped); item 2
     // b (the key), then p .. s.

@@ -90,6 +90,11 @@ protected:
         ui.verifyDone();
     }
 
+    // Runs New over raw written as exam.dat, expecting it to finish over what it analyzed
+    // ("3 items and 4 subjects"), and returns the project files it made.
+    std::vector<std::optional<std::string>>
+    newExamProject(const std::string& raw, const Answers& answers, const std::string& analyzed);
+
     std::unique_ptr<TestFolder> dir;
 };
 
@@ -367,6 +372,24 @@ std::vector<std::optional<std::string>> projectFiles(const std::string& stem) {
     return contents;
 }
 
+std::vector<std::optional<std::string>> NewStepTest::newExamProject(const std::string& raw,
+                                                                    const Answers& answers,
+                                                                    const std::string& analyzed) {
+    writeFile(file("exam.dat"), raw);
+    answerForms(file("exam.dat"), answers);
+    ui.expectMessage("Finished")
+        .expectText("The setting up of new data for analysis is finished.\n"
+                    "\n"
+                    "Quorvane has analyzed data for " +
+                    analyzed +
+                    ".\n"
+                    "\n"
+                    "To view the results of this step, open file \n" +
+                    file("exam") + ".itm or proceed to the Edit step.");
+    runNewStep();
+    return projectFiles(file("exam"));
+}
+
 struct ErrorCase {
     const char* name;
     std::string raw;
@@ -441,6 +464,19 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
          "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 2. A mark "
          "is passed over at the start of a line only: inside a line it moves every column after "
          "it."},
+        {"CR alone inside a record", "ab\nab\nb\ra\nba\n", typed("2"),
+         "The data file @raw holds a carriage return (CR) alone inside line 3, while its lines "
+         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
+         "file with one kind of line end."},
+        {"CR alone inside a record of CR LF lines after the counts line",
+         "2 0\r\nab\r\nab\r\nb\ra\r\nba\r\n", counted(),
+         "The data file @raw holds a carriage return (CR) alone inside line 4, while its lines "
+         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
+         "file with one kind of line end."},
+        {"LF inside a record of CR lines", "ab\rab\rb\na\rba\r", typed("2"),
+         "The data file @raw holds a line feed (LF) inside line 3, while its lines end with a "
+         "carriage return (CR) alone. An LF there moves every column after it; save the file "
+         "with one kind of line end."},
         {"work files cannot be created", "3 0\nabc\nbca\n",
          [] {
              Answers a = withSelections(counted(), {"1"});
@@ -495,22 +531,74 @@ TEST_F(NewStepTest, ByteOrderMarksAtTheStartOfLinesArePassedOver) {
         SCOPED_TRACE(c.name);
         std::vector<std::optional<std::string>> made[2];
         for (const bool marked : {false, true}) {
-            writeFile(file("exam.dat"), marked ? c.marked : c.raw);
             Answers answers = c.answers;
             answers.firstPreviewLine = c.raw.substr(0, c.raw.find('\n'));
-            answerForms(file("exam.dat"), answers);
-            ui.expectMessage("Finished")
-                .expectText("The setting up of new data for analysis is finished.\n"
-                            "\n"
-                            "Quorvane has analyzed data for 3 items and 4 subjects.\n"
-                            "\n"
-                            "To view the results of this step, open file \n" +
-                            file("exam") + ".itm or proceed to the Edit step.");
-            runNewStep();
-            made[marked ? 1 : 0] = projectFiles(file("exam"));
+            made[marked ? 1 : 0] =
+                newExamProject(marked ? c.marked : c.raw, answers, "3 items and 4 subjects");
         }
         EXPECT_EQ(made[1], made[0]);
         EXPECT_EQ(readFile(file("exam.lab")), "A1\nA2\nA3\nA4\n");
+    }
+    fixClock(std::nullopt);
+}
+
+// Lines that end with CR alone, as old Mac editors write them, are read as their lines: the
+// project is the one made from the same file with CR LF line ends, and the preview shows the
+// file's first line.
+TEST_F(NewStepTest, LinesEndingWithCrAloneMakeTheProjectOfTheirCrLfTwin) {
+    fixClock(996580800);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool lastLineEnd;
+        Answers answers;
+        std::string analyzed;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    // The third item stands in the rest of a 341-character line: every record is three lines.
+    const auto longLine = [](char filler, char response) {
+        return std::string(340, filler) + response;
+    };
+    const std::vector<std::string> longRecords = {"3 2",
+                                                  "LLab",
+                                                  longLine('.', 'c'),
+                                                  "A1ab",
+                                                  longLine(' ', 'c'),
+                                                  "A2ba",
+                                                  longLine(' ', 'a'),
+                                                  "A3aa",
+                                                  longLine(' ', 'b')};
+    const Case cases[] = {
+        {"lines longer than 299 characters and a last line end", longRecords, true, counted(),
+         "3 items and 3 subjects"},
+        {"lines longer than 299 characters and no last line end", longRecords, false, counted(),
+         "3 items and 3 subjects"},
+        {"an empty line ending every record",
+         {"ab", "", "ab", "", "ba", "", "bb", ""},
+         true,
+         withLines(typed("2"), "2"),
+         "2 items and 3 subjects"},
+        {"marks at the start of lines",
+         {mark + "3 2", "LLabc", "A1abc", mark + "A2bca", "A3cab"},
+         false,
+         counted(),
+         "3 items and 3 subjects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::optional<std::string>> made[2];
+        for (const bool crAlone : {false, true}) {
+            std::string raw;
+            for (std::size_t k = 0; k < c.lines.size(); ++k) {
+                const bool ends = k + 1 < c.lines.size() || c.lastLineEnd;
+                raw += c.lines[k] + (ends ? (crAlone ? "\r" : "\r\n") : "");
+            }
+            Answers answers = c.answers;
+            answers.firstPreviewLine =
+                c.lines[0].starts_with(mark) ? c.lines[0].substr(mark.size()) : c.lines[0];
+            made[crAlone ? 1 : 0] = newExamProject(raw, answers, c.analyzed);
+        }
+        EXPECT_EQ(made[1], made[0]);
     }
     fixClock(std::nullopt);
 }
