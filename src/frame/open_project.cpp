@@ -247,7 +247,7 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     // Read through one open, so that all it holds is of one run even where it is not held.
     const RecordFile file(fileName);
     if (!hasProjectHeader(file))
-        return endStep(file.isOpen() ? notQvFile : unableToOpen + fileName);
+        return endStep(notQvFile);
 
     project.fileName = fileName;
     project.identity = file.file().identity();

@@ -4,34 +4,15 @@
 #include "project/readable_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // Bytes one thread reads at a time.
 constexpr std::size_t bytesPerPiece = std::size_t{1} << 20;
-
-// Reads up to count bytes at offset; the number read, short only at the end of the file or on
-// an error.
-std::size_t readUpTo(int fd, char* to, std::size_t count, off_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, to + done, count - done, offset + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
 
 } // namespace
 
@@ -44,13 +25,12 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
         return file;
     }
     file.opened = true;
-    const int fd = readable.descriptor();
     const std::size_t pieces = (size + bytesPerPiece - 1) / bytesPerPiece;
     std::vector<std::size_t> read(pieces, 0);
     parallelFor(static_cast<int64_t>(pieces), [&](int64_t piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * bytesPerPiece;
         const std::size_t count = std::min(bytesPerPiece, size - begin);
-        const std::size_t got = readUpTo(fd, bytes + begin, count, static_cast<off_t>(begin));
+        const std::size_t got = readable.readAt(bytes + begin, count, static_cast<off_t>(begin));
         std::memset(bytes + begin + got, 0, count - got);
         read[static_cast<std::size_t>(piece)] = got;
     });

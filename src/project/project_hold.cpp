@@ -148,18 +148,18 @@ ProjectHold& ProjectHold::operator=(ProjectHold&& other) noexcept {
     return *this;
 }
 
-bool ProjectHold::holdsLockFile(const std::string& name) const {
+const ProjectHold::Lock* ProjectHold::lockOf(const std::string& name) const {
     struct stat info {};
     if (::lstat(name.c_str(), &info) != 0)
-        return false;
+        return nullptr;
     for (const Lock& lock : locks_)
         if (lock.device == info.st_dev && lock.inode == info.st_ino)
-            return true;
-    return false;
+            return &lock;
+    return nullptr;
 }
 
 bool ProjectHold::has(const std::string& projectFile) const {
-    return holdsLockFile(projectLockName(projectFile));
+    return lockOf(projectLockName(projectFile)) != nullptr;
 }
 
 ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access access) {
@@ -178,7 +178,7 @@ ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access acc
 ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access access) {
     // This hold may have the lock file already, under another name of it: a second lock of
     // this run on it would be refused.
-    if (holdsLockFile(name))
+    if (lockOf(name) != nullptr)
         return Result::held;
     for (;;) {
         bool created = false;
@@ -210,19 +210,10 @@ ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access ac
     }
 }
 
-bool ProjectHold::hasAlone(const std::string& projectFile) const {
-    struct stat info {};
-    if (::lstat(projectLockName(projectFile).c_str(), &info) != 0)
-        return false;
-    for (const Lock& lock : locks_)
-        if (lock.device == info.st_dev && lock.inode == info.st_ino)
-            return lock.access == Access::exclusive;
-    return false;
-}
-
 void ProjectHold::removeAbandonedStagedFiles(const std::string& projectFile) const {
     for (const std::string& file : {projectFile, linkTarget(projectFile)})
-        if (!file.empty() && hasAlone(file))
+        if (const Lock* lock = file.empty() ? nullptr : lockOf(projectLockName(file));
+            lock != nullptr && lock->access == Access::exclusive)
             ::removeAbandonedStagedFiles(stagedTargetsOf(file));
 }
 

@@ -57,8 +57,8 @@ private:
         Access access = Access::exclusive;
     };
     Result holdLockFile(const std::string& name, Access access);
-    bool holdsLockFile(const std::string& name) const;
-    bool hasAlone(const std::string& projectFile) const;
+    // The lock of this hold on the lock file at name, under any name of it; null for none.
+    const Lock* lockOf(const std::string& name) const;
 
     std::vector<Lock> locks_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -73,8 +74,18 @@ ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
     return *this;
 }
 
-bool ReadableFile::stillAt(const std::string& name) const {
-    return isOpen() && identityAt(name) == identity_;
+std::size_t ReadableFile::readAt(char* to, std::size_t count, off_t offset) const {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            ::pread(fd_, to + done, count - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 FileKind fileKindAt(const std::string& name) {

@@ -2,10 +2,10 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
-#include <utility>
 
 // What a name leads to once its links are followed.
 enum class FileKind {
@@ -50,11 +50,9 @@ public:
     const FileIdentity& identity() const { return identity_; }
     std::uintmax_t size() const { return static_cast<std::uintmax_t>(identity_.size); }
 
-    // The descriptor, for a reader of its own that closes it; this one is left closed.
-    int release() { return std::exchange(fd_, -1); }
-
-    // Whether name still leads to this file, unchanged since it was opened.
-    bool stillAt(const std::string& name) const;
+    // Reads up to count bytes at offset; the number read, short only at the end of the file or
+    // on an error.
+    std::size_t readAt(char* to, std::size_t count, off_t offset) const;
 
 private:
     int fd_ = -1;

@@ -416,8 +416,9 @@ TEST_F(RunsThatMeet, DisplayThatCannotHoldTheProjectShowsOneAnalysisOrSaysItIsIn
         const PlayerRun display = playPausedBefore(
             displayScript(pictures), {work + "/p.qv", work + "/p.exo"},
             [&](int pause, PlayerRun&) {
-                if (pause == reanalysedAt)
+                if (pause == reanalysedAt) {
                     EXPECT_TRUE(reanalyse("p.qv", analysis)) << "nobody's Display held the project";
+                }
             },
             nobody);
         opens = std::max(opens, pauses);

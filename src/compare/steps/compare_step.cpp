@@ -78,9 +78,6 @@ public:
         }
         // Read through one open, so that all it holds is of one run even where it is not held.
         const RecordFile file(fileName);
-        if (!file.isOpen()) {
-            return refuse(openMessages::unableToOpen + fileName);
-        }
         if (!hasProjectHeader(file)) {
             return refuse(group == 0 ? openMessages::notQvFile
                                      : "File for focal group " + groupNumber(group) +

@@ -1,7 +1,6 @@
 #include "estimation/core/work_files.h"
 
 #include "project/file_bytes.h"
-#include "project/readable_file.h"
 
 #include <algorithm>
 #include <string_view>
@@ -74,9 +73,6 @@ LabelFile readLabelFile(const std::string& fileName, int32_t numSubjects, int32_
 std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t numSubjects,
                                             int32_t numLabelChars) {
     using Kind = LabelFileFault::Kind;
-    if (std::string message = notAFileMessage(fileName, fileKindAt(fileName)); !message.empty()) {
-        return message;
-    }
     const LabelFileFault fault = readLabelFile(fileName, numSubjects, numLabelChars).fault;
     const std::string labelChars = std::to_string(numLabelChars);
     switch (fault.kind) {
@@ -109,9 +105,6 @@ std::optional<std::string> responseFileMessage(const std::string& fileName, int3
                                                int32_t numItems) {
     if (holdsProjectResponses(fileName, numSubjects, numItems)) {
         return std::nullopt;
-    }
-    if (std::string message = notAFileMessage(fileName, fileKindAt(fileName)); !message.empty()) {
-        return message;
     }
     const std::string responses = std::to_string(numItems) + " responses for each of " +
                                   std::to_string(numSubjects) + " subjects";

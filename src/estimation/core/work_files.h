@@ -41,8 +41,7 @@ struct LabelFile {
 };
 LabelFile readLabelFile(const std::string& fileName, int32_t numSubjects, int32_t numLabelChars);
 
-// The message for a label file that is not such a project's, or nothing when it is; a name
-// that leads to something other than a file gets the message that says so.
+// The message for a label file that is not such a project's, or nothing when it is.
 std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t numSubjects,
                                             int32_t numLabelChars);
 
@@ -52,7 +51,7 @@ std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t
 bool holdsProjectResponses(const std::string& fileName, int32_t numSubjects, int32_t numItems);
 
 // The message for a file that cannot be the response file of such a project, or nothing when it
-// can; a name that leads to something other than a file gets the message that says so.
+// can.
 std::optional<std::string> responseFileMessage(const std::string& fileName, int32_t numSubjects,
                                                int32_t numItems);
 

@@ -12,9 +12,6 @@
 #include "project/readable_file.h"
 #include "project/state.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -235,19 +232,7 @@ void DisplayStep::chooseDisplayVariable() {
 std::vector<char> DisplayStep::subjectResponses(int32_t subject) {
     const int32_t numItems = project_.scale.numItems;
     std::vector<char> bytes(static_cast<std::size_t>(numItems), '\0');
-    std::size_t done = 0;
-    const off_t start = static_cast<off_t>(subject) * numItems;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(responses_.descriptor(), bytes.data() + done,
-                                    bytes.size() - done, start + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
+    responses_.readAt(bytes.data(), bytes.size(), static_cast<off_t>(subject) * numItems);
     return bytes;
 }
 

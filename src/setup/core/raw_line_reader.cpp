@@ -1,7 +1,5 @@
 #include "setup/core/raw_line_reader.h"
 
-#include "project/readable_file.h"
-
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
@@ -12,17 +10,10 @@ constexpr std::size_t bufferSize = 1 << 20;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 } // namespace
 
-RawLineReader::RawLineReader(const std::string& fileName)
-    : fd(ReadableFile(fileName).release()), buffer(bufferSize) {}
-
-RawLineReader::~RawLineReader() {
-    if (fd >= 0) {
-        ::close(fd);
-    }
-}
+RawLineReader::RawLineReader(const std::string& fileName) : file(fileName), buffer(bufferSize) {}
 
 void RawLineReader::ensure(std::size_t want) {
-    if (available() >= want || atEof || fd < 0) {
+    if (available() >= want || atEof || !file.isOpen()) {
         return;
     }
     // The bytes before pos are done with, except those of a batch.
@@ -38,7 +29,7 @@ void RawLineReader::ensure(std::size_t want) {
         buffer.resize(std::max(2 * buffer.size(), pos + want));
     }
     while (end - pos < want && !atEof) {
-        ssize_t got = ::read(fd, buffer.data() + end, buffer.size() - end);
+        ssize_t got = ::read(file.descriptor(), buffer.data() + end, buffer.size() - end);
         if (got <= 0) {
             atEof = true;
         } else {

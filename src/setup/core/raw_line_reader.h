@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/limits.h"
+#include "project/readable_file.h"
 
 #include <cstdint>
 #include <string>
@@ -22,11 +23,10 @@ public:
     static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);
 
     explicit RawLineReader(const std::string& fileName);
-    ~RawLineReader();
     RawLineReader(const RawLineReader&) = delete;
     RawLineReader& operator=(const RawLineReader&) = delete;
 
-    bool isOpen() const { return fd >= 0; }
+    bool isOpen() const { return file.isOpen(); }
 
     // False, with the line emptied, when no character is left.
     bool readLine(std::string& line);
@@ -77,7 +77,7 @@ private:
     // Moves past count bytes: textCount bytes of text, then, when endsLine, a line end.
     void advance(std::size_t textCount, std::size_t count, bool endsLine);
 
-    int fd = -1;
+    ReadableFile file;
     bool atEof = false;
     bool nulSeen = false;
     bool atLineStart = true;
