@@ -108,13 +108,14 @@ int openLockFile(const std::string& name, bool& created, ProjectHold::Result& re
     }
 }
 
-// Takes the lock of fd. A reader refused is tried again for a moment: the last reader to let
-// go has the file alone while it removes it, and a reader that comes then is not kept out by
-// a writer.
+// Takes the lock of fd. A reader refused is tried again for some milliseconds: the last reader
+// to let go has the file alone for a moment while it removes it, and a reader that comes then
+// is not kept out by a writer. Longer would keep a reader waiting for a writer to finish instead
+// of telling it at once that the project is in use.
 bool lockFile(int fd, ProjectHold::Access access) {
     if (access == ProjectHold::Access::exclusive)
         return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    constexpr int tries = 200;
+    constexpr int tries = 20;
     const timespec pause{0, 500000};
     for (int attempt = 1;; ++attempt) {
         if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
