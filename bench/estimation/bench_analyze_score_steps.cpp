@@ -312,7 +312,8 @@ void BM_ScoreSubjectsOnEveryCore(benchmark::State& state) {
     ThreadSpeedup speedup;
     for (auto _ : state) {
         speedup = measureThreadSpeedup(3, [&] {
-            benchmark::DoNotOptimize(scoreSubjects(records.scale, projectPath() + ".exo",
+            benchmark::DoNotOptimize(scoreSubjects(records.scale,
+                                                   ReadableFile(projectPath() + ".exo"),
                                                    records.items, records.options, [](int) {}));
         });
     }
@@ -332,7 +333,7 @@ void BM_ScoreSearchAgainstPrevious(benchmark::State& state) {
     const std::vector<QVOptions>& options = records.options;
     const OptionTable table = optionTableOf(items, options);
     const std::optional<ResponseMatrix> responses =
-        readResponseMatrix(projectPath() + ".exo", scale.numSubjects, scale.numItems);
+        readResponseMatrix(ReadableFile(projectPath() + ".exo"), scale.numSubjects, scale.numItems);
     const int32_t start = scale.numEvalPoints / 2;
     const auto subjects = static_cast<std::size_t>(scale.numSubjects);
     const auto itemsPerSubject = static_cast<std::size_t>(scale.numItems);

@@ -19,8 +19,10 @@ struct StepParameters {
     bool copiesTitles = true;
     bool copiesOptionCount = true;
     bool clearsProgressOnEnd = false;
-    // The steps that write the project's files hold it alone; Display, which only reads them,
-    // shares it with other readers.
+    // How the chosen project file is held: alone by the steps that rewrite it; alone, where
+    // its folder may be written, by those that write only at the path its header names;
+    // shared with other readers by Display, which only reads. Every writer holds the header's
+    // path alone.
     ProjectHold::Access access = ProjectHold::Access::exclusive;
 };
 
@@ -32,13 +34,15 @@ const StepParameters& parametersOf(OpenProjectStep step) {
                                         .clearsProgressOnEnd = true};
     static const StepParameters score{.dialog = &StepFrame::scoreFileDialog,
                                       .analysedMessage = notAnalyzed,
-                                      .copiesOptionCount = false};
+                                      .copiesOptionCount = false,
+                                      .access = ProjectHold::Access::writesElsewhere};
     static const StepParameters display{.dialog = &StepFrame::dispFileDialog,
                                         .analysedMessage = notAnalyzed,
                                         .access = ProjectHold::Access::shared};
     static const StepParameters plotFile{.dialog = &StepFrame::dispFileDialog,
                                          .analysedMessage = notAnalyzed,
-                                         .copiesOptionCount = false};
+                                         .copiesOptionCount = false,
+                                         .access = ProjectHold::Access::writesElsewhere};
     switch (step) {
     case OpenProjectStep::edit:
         return edit;
@@ -167,6 +171,12 @@ std::string openMessages::lockFileRefused(const std::string& lockFile) {
            "it.";
 }
 
+std::string openMessages::folderReadOnly(const std::string& folder) {
+    return "The folder " + folder +
+           " cannot be written by this user, and the step writes the project's files there; "
+           "the step ends and nothing is changed.";
+}
+
 bool setUpBeforeMinimumDate(const QVScale& scale) {
     return scale.stampYear < 2000 || (scale.stampYear == 2000 && scale.stampDay < 202);
 }
@@ -224,28 +234,19 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     dialog.setProposedName(ProjectFiles(state.projectPath).project);
     if (!dialog.run(&window()))
         return endStep("");
-    std::string fileName = dialog.chosenName();
-
-    for (;;) {
-        if (refuseNotAFile(fileName))
-            return endStep("");
-        if (ReadableFile(fileName).isOpen())
-            break;
-        inputErrorBox.text = unableToOpen + fileName;
-        inputErrorBox.caption = "Input file error";
-        inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
-        if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
-            return endStep("");
-        if (!newFileDialog.run(&window()))
-            return endStep("");
-        fileName = newFileDialog.chosenName();
-    }
+    std::optional<ChosenFile> chosen = openChosenFile(dialog.chosenName(), "Input file error");
+    if (!chosen)
+        return endStep("");
+    const std::string& fileName = chosen->name;
 
     OpenedProject project;
     if (!holdProject(project.hold, fileName, parameters.access))
         return endStep("");
-    // Read through one open, so that all it holds is of one run even where it is not held.
-    const RecordFile file(fileName);
+    // Read through one open, so that all it holds is of one run even where it is not held: the
+    // one made before the hold while the name still leads to it.
+    if (identityAt(fileName) != chosen->file.identity())
+        chosen->file = ReadableFile(fileName);
+    const RecordFile file(std::move(chosen->file));
     if (!hasProjectHeader(file))
         return endStep(notQvFile);
 
@@ -265,7 +266,10 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     if (!countsAgree(scale))
         return endStep(damagedCounts);
     // A moved project's work files and reports are at the path its header names.
-    if (!holdProject(project.hold, ProjectFiles(scale.projectPath).project, parameters.access))
+    if (!holdProject(project.hold, ProjectFiles(scale.projectPath).project,
+                     parameters.access == ProjectHold::Access::shared
+                         ? ProjectHold::Access::shared
+                         : ProjectHold::Access::exclusive))
         return endStep("");
     // Only now is the file known to be a project, whose killed runs' files are its own.
     for (const std::string& held : {fileName, ProjectFiles(scale.projectPath).project})
@@ -277,24 +281,4 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         !message.empty())
         return endStep(message);
     return project;
-}
-
-std::optional<std::string> StepFrame::openResponseFile(const std::string& fileName) {
-    std::string name = fileName;
-    for (;;) {
-        if (refuseNotAFile(name))
-            return std::nullopt;
-        if (ReadableFile(name).isOpen())
-            break;
-        inputErrorBox.caption = "Data file error";
-        inputErrorBox.icon = qvp::MessageIcon::Stop;
-        inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
-        inputErrorBox.text = "Unable to open file " + name;
-        if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry)
-            return std::nullopt;
-        if (!newFileDialog.run(&window()))
-            return std::nullopt;
-        name = newFileDialog.chosenName();
-    }
-    return name;
 }

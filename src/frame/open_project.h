@@ -68,4 +68,6 @@ std::string projectInUse(const std::string& projectFile);
 std::string notALockFile(const std::string& lockFile);
 // The project's lock file is there, but this run can neither open nor lock it.
 std::string lockFileRefused(const std::string& lockFile);
+// The step writes the project's files in folder, which this user may not write.
+std::string folderReadOnly(const std::string& folder);
 } // namespace openMessages

@@ -6,6 +6,32 @@
 
 #include <algorithm>
 
+std::optional<ChosenFile> StepFrame::openChosenFile(std::string name, const std::string& caption,
+                                                    std::optional<qvp::MessageIcon> icon) {
+    for (;;) {
+        ReadableFile file(name);
+        if (file.isOpen())
+            return ChosenFile{std::move(name), std::move(file)};
+        if (const std::string message = notAFileMessage(name, file.kind()); !message.empty()) {
+            showError(message);
+            return std::nullopt;
+        }
+        inputErrorBox.text = "Unable to open file " + name;
+        inputErrorBox.caption = caption;
+        if (icon)
+            inputErrorBox.icon = *icon;
+        inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
+        if (inputErrorBox.show(&window()) != qvp::MessageResult::Retry ||
+            !newFileDialog.run(&window()))
+            return std::nullopt;
+        name = newFileDialog.chosenName();
+    }
+}
+
+std::optional<ChosenFile> StepFrame::openResponseFile(const std::string& fileName) {
+    return openChosenFile(fileName, "Data file error", qvp::MessageIcon::Stop);
+}
+
 bool StepFrame::refuseNotAFile(const std::string& name) {
     const std::string message = notAFileMessage(name, fileKindAt(name));
     if (message.empty())
@@ -14,23 +40,32 @@ bool StepFrame::refuseNotAFile(const std::string& name) {
     return true;
 }
 
-bool StepFrame::readOfOneRun(const ProjectHold& hold, const std::vector<std::string>& projectFiles,
+bool StepFrame::readOfOneRun(const std::vector<const ProjectHold*>& holds,
+                             const std::vector<std::string>& projectFiles,
                              const std::vector<std::pair<std::string, FileIdentity>>& filesRead) {
-    if (std::all_of(projectFiles.begin(), projectFiles.end(),
-                    [&hold](const std::string& name) { return hold.has(name); }))
+    const auto held = [&holds](const std::string& name) {
+        return std::any_of(holds.begin(), holds.end(),
+                           [&name](const ProjectHold* hold) { return hold->has(name); });
+    };
+    if (std::all_of(projectFiles.begin(), projectFiles.end(), held))
         return true;
-    const bool unchanged = std::all_of(filesRead.begin(), filesRead.end(), [](const auto& read) {
-        return identityAt(read.first) == read.second;
-    });
     // A writer holds the project from before it puts its first file in place until after its
-    // last: one that does not hold it now has put in place, before the reads or after them,
-    // either all its files or none.
+    // last. Looked for first: one that does not hold it now has put all its files in place
+    // before this look, and any later one has not yet begun; the files' identities, looked at
+    // after, then tell whether any was put in place since the reads. A name this run holds
+    // is one no writer holds, and a second lock of its own on it would be refused.
     ProjectHold writersOut;
-    const bool written = std::any_of(
-        projectFiles.begin(), projectFiles.end(), [&writersOut](const std::string& name) {
-            return writersOut.hold(name, ProjectHold::Access::shared) == ProjectHold::Result::inUse;
+    const bool writing =
+        std::any_of(projectFiles.begin(), projectFiles.end(), [&](const std::string& name) {
+            return !held(name) &&
+                   writersOut.hold(name, ProjectHold::Access::shared) == ProjectHold::Result::inUse;
         });
-    if (unchanged && !written)
+    writersOut.release();
+    const bool unchanged =
+        !writing && std::all_of(filesRead.begin(), filesRead.end(), [](const auto& read) {
+            return identityAt(read.first) == read.second;
+        });
+    if (unchanged)
         return true;
     showError(openMessages::projectInUse(projectFiles.front()));
     return false;
@@ -52,12 +87,15 @@ bool StepFrame::holdProject(ProjectHold& hold, const std::string& projectFile,
         showError(openMessages::projectInUse(projectFile));
         return false;
     case Result::notALockFile:
-        showError(openMessages::notALockFile(projectLockName(projectFile)));
+        showError(openMessages::notALockFile(hold.refusedLockFile()));
+        return false;
+    case Result::folderReadOnly:
+        showError(openMessages::folderReadOnly(folderOf(hold.refusedLockFile())));
         return false;
     case Result::cannotLock:
         break;
     }
-    showError(openMessages::lockFileRefused(projectLockName(projectFile)));
+    showError(openMessages::lockFileRefused(hold.refusedLockFile()));
     return false;
 }
 

@@ -13,6 +13,12 @@
 #include <utility>
 #include <vector>
 
+// A file the user chose, open for reading.
+struct ChosenFile {
+    std::string name;
+    ReadableFile file;
+};
+
 // What a step gets from the application frame: the main window as the owner of its dialogs,
 // the message boxes and file dialogs kept with it, the progress bar, the off-screen copy and
 // the printer set-up. Steps see only this; the main window implements it.
@@ -50,16 +56,22 @@ public:
     // has then been shown.
     std::optional<OpenedProject> openProject(OpenProjectStep step);
 
-    // Opens a project's response file: while it cannot be opened, the "Data file error" box
-    // offers Retry, which asks for another file, and Cancel. The name of the file that opened,
-    // or nothing on Cancel or when the name leads to something other than a file.
-    std::optional<std::string> openResponseFile(const std::string& fileName);
+    // Opens the file at name for reading. While it cannot be opened, inputErrorBox says so
+    // under caption, with icon when one is given (the box keeps it for later uses), and offers
+    // Retry, which asks newFileDialog for another file, and Cancel. Nothing on Cancel, or when
+    // a name leads to something other than a file, whose message has then been shown.
+    std::optional<ChosenFile> openChosenFile(std::string name, const std::string& caption,
+                                             std::optional<qvp::MessageIcon> icon = {});
+
+    // A project's response file opened with openChosenFile, in its "Data file error" box.
+    std::optional<ChosenFile> openResponseFile(const std::string& fileName);
 
     // Holds the project of projectFile in hold, so that no other run of the program writes it
     // meanwhile (nor, for an exclusive hold, reads it). False, with its message shown, when
-    // another run holds it or its lock file is not one this run can lock: the step then ends
-    // and changes nothing. A project whose folder cannot be written, where no lock file can be
-    // made, is not held, and the step goes on.
+    // another run holds it, its lock file is not one this run can lock, or the step writes
+    // beside projectFile and this user may not write its folder: the step then ends and
+    // changes nothing. A project where no lock file can be made for other reasons is not held,
+    // and the step goes on.
     bool holdProject(ProjectHold& hold, const std::string& projectFile,
                      ProjectHold::Access access = ProjectHold::Access::exclusive);
 
@@ -69,10 +81,12 @@ public:
     bool refuseNotAFile(const std::string& name);
 
     // Whether what a reader read of a project is all of one run: the project of each of
-    // projectFiles was in hold throughout, or else each file read (its name and its identity
-    // when it was opened) is still that file, unchanged, and no other run is writing the
-    // project now. False, with the in-use message shown, when another run changed it meanwhile.
-    bool readOfOneRun(const ProjectHold& hold, const std::vector<std::string>& projectFiles,
+    // projectFiles was in one of this run's holds throughout, or else no other run is writing
+    // the project now and each file read (its name and its identity when it was opened) is
+    // still that file, unchanged. False, with the in-use message shown, when another run
+    // changed it meanwhile.
+    bool readOfOneRun(const std::vector<const ProjectHold*>& holds,
+                      const std::vector<std::string>& projectFiles,
                       const std::vector<std::pair<std::string, FileIdentity>>& filesRead);
 
     // errorBox with this text; whether the step then ends is up to the step.

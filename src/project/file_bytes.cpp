@@ -17,9 +17,12 @@ constexpr std::size_t bytesPerPiece = std::size_t{1} << 20;
 } // namespace
 
 FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
+    return readFileBytes(ReadableFile(fileName), size);
+}
+
+FileBytes readFileBytes(const ReadableFile& readable, std::size_t size) {
     FileBytes file{ByteBlock(size), 0, false};
     char* bytes = file.block.data();
-    const ReadableFile readable(fileName);
     if (!readable.isOpen()) {
         std::memset(bytes, 0, size);
         return file;
@@ -50,14 +53,4 @@ std::optional<std::uintmax_t> regularFileSize(const std::string& fileName) {
         return std::nullopt;
     }
     return static_cast<std::uintmax_t>(info.st_size);
-}
-
-bool fileHolds(const std::string& fileName, std::uintmax_t size) {
-    const std::optional<std::uintmax_t> held = regularFileSize(fileName);
-    return held && *held >= size;
-}
-
-bool fileSizeIs(const std::string& fileName, std::uintmax_t size) {
-    const std::optional<std::uintmax_t> held = regularFileSize(fileName);
-    return held && *held == size;
 }

@@ -45,13 +45,9 @@ struct FileBytes {
     bool opened = false;
 };
 FileBytes readFileBytes(const std::string& fileName, std::size_t size);
+// The same of a file already open.
+class ReadableFile;
+FileBytes readFileBytes(const ReadableFile& file, std::size_t size);
 
 // The size of fileName when it is a regular file; nothing for anything else.
 std::optional<std::uintmax_t> regularFileSize(const std::string& fileName);
-
-// Whether fileName is a regular file of at least size bytes: what a read of that size may be
-// allocated for.
-bool fileHolds(const std::string& fileName, std::uintmax_t size);
-
-// Whether fileName is a regular file of exactly size bytes.
-bool fileSizeIs(const std::string& fileName, std::uintmax_t size);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -40,10 +39,16 @@ std::vector<std::string> stagedTargetsOf(const std::string& projectFile) {
 // write the folder, and so the project, write it as well.
 mode_t lockFileMode(const std::string& name) {
     struct stat folder {};
-    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
-    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
+    if (::stat(folderOf(name).c_str(), &folder) != 0)
         return 0644;
     return 0444 | (folder.st_mode & 0222);
+}
+
+// Whether this user may make and rename files in the folder of name. A folder that is not
+// there is left to the opens and writes that need it.
+bool folderWritable(const std::string& name) {
+    return ::faccessat(AT_FDCWD, folderOf(name).c_str(), W_OK | X_OK, AT_EACCESS) == 0 ||
+           (errno != EACCES && errno != EPERM && errno != EROFS);
 }
 
 // Where projectFile leads when it is a link; empty when it is none.
@@ -56,10 +61,14 @@ std::string linkTarget(const std::string& projectFile) {
 }
 
 // The open lock file at name, made when there is none and the folder lets this user make one;
-// -1 with result set when there is none to lock.
-int openLockFile(const std::string& name, bool& created, ProjectHold::Result& result) {
+// -1 with result set when there is none to lock. One this user may only read is opened
+// read-only, and writable tells.
+int openLockFile(const std::string& name, ProjectHold::Access access, bool& created, bool& writable,
+                 ProjectHold::Result& result) {
     using Result = ProjectHold::Result;
+    const bool reads = access == ProjectHold::Access::shared;
     created = false;
+    writable = true;
     bool mayCreate = true;
     for (;;) {
         if (mayCreate) {
@@ -73,7 +82,7 @@ int openLockFile(const std::string& name, bool& created, ProjectHold::Result& re
             }
             // A folder this user may only read can still hold another run's lock file.
             mayCreate = errno == EEXIST;
-            if (!mayCreate && errno != EACCES && errno != EPERM && errno != EROFS) {
+            if (!mayCreate && (!reads || (errno != EACCES && errno != EPERM && errno != EROFS))) {
                 result = Result::notLocked;
                 return -1;
             }
@@ -91,9 +100,12 @@ int openLockFile(const std::string& name, bool& created, ProjectHold::Result& re
             return -1;
         }
         int fd = ::open(name.c_str(), O_RDWR | lockOpenFlags);
-        // A lock file this user may only read can still be locked where the system allows.
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
+        // A lock file this user may only read can still be locked by a reader where the system
+        // allows.
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            writable = false;
             fd = ::open(name.c_str(), O_RDONLY | lockOpenFlags);
+        }
         if (fd >= 0)
             return fd;
         if (errno == ENOENT && mayCreate)
@@ -108,22 +120,10 @@ int openLockFile(const std::string& name, bool& created, ProjectHold::Result& re
     }
 }
 
-// Takes the lock of fd. A reader refused is tried again for some milliseconds: the last reader
-// to let go has the file alone for a moment while it removes it, and a reader that comes then
-// is not kept out by a writer. Longer would keep a reader waiting for a writer to finish instead
-// of telling it at once that the project is in use.
+// Takes the lock of fd at once or not at all. Only writers take it alone, so a reader refused
+// has met a writer.
 bool lockFile(int fd, ProjectHold::Access access) {
-    if (access == ProjectHold::Access::exclusive)
-        return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    constexpr int tries = 20;
-    const timespec pause{0, 500000};
-    for (int attempt = 1;; ++attempt) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK || attempt == tries)
-            return false;
-        ::nanosleep(&pause, nullptr);
-    }
+    return ::flock(fd, (access == ProjectHold::Access::shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
 }
 
 } // namespace
@@ -132,11 +132,17 @@ std::string projectLockName(const std::string& projectFile) {
     return projectFile + ".lock";
 }
 
+std::string folderOf(const std::string& name) {
+    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
 ProjectHold::~ProjectHold() {
     release();
 }
 
-ProjectHold::ProjectHold(ProjectHold&& other) noexcept : locks_(std::move(other.locks_)) {
+ProjectHold::ProjectHold(ProjectHold&& other) noexcept
+    : locks_(std::move(other.locks_)), refused_(std::move(other.refused_)) {
     other.locks_.clear();
 }
 
@@ -145,6 +151,7 @@ ProjectHold& ProjectHold::operator=(ProjectHold&& other) noexcept {
         release();
         locks_ = std::move(other.locks_);
         other.locks_.clear();
+        refused_ = std::move(other.refused_);
     }
     return *this;
 }
@@ -164,10 +171,12 @@ bool ProjectHold::has(const std::string& projectFile) const {
 }
 
 ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access access) {
-    const Result named = holdLockFile(projectLockName(projectFile), access);
     // A project file reached through a link is rewritten, and its copy staged, where the link
-    // leads: the project is held there too.
+    // leads: the project is held there too, and nothing is written beside the link.
     const std::string target = linkTarget(projectFile);
+    const Access atName =
+        target.empty() || access != Access::exclusive ? access : Access::writesElsewhere;
+    const Result named = holdLockFile(projectLockName(projectFile), atName);
     if (target.empty() || (named != Result::held && named != Result::notLocked))
         return named;
     const Result there = holdLockFile(projectLockName(target), access);
@@ -177,20 +186,38 @@ ProjectHold::Result ProjectHold::hold(const std::string& projectFile, Access acc
 }
 
 ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access access) {
+    const auto refuse = [&](Result result) {
+        refused_ = name;
+        return result;
+    };
+    if (access != Access::shared && !folderWritable(name)) {
+        if (access == Access::exclusive)
+            return refuse(Result::folderReadOnly);
+        access = Access::shared;
+    } else if (access == Access::writesElsewhere) {
+        access = Access::exclusive;
+    }
     // This hold may have the lock file already, under another name of it: a second lock of
     // this run on it would be refused.
     if (lockOf(name) != nullptr)
         return Result::held;
     for (;;) {
         bool created = false;
+        bool writable = true;
         Result refused = Result::notLocked;
-        const int fd = openLockFile(name, created, refused);
+        const int fd = openLockFile(name, access, created, writable, refused);
         if (fd < 0)
-            return refused;
+            return refused == Result::notLocked ? refused : refuse(refused);
         struct stat locked {};
         if (::fstat(fd, &locked) != 0 || !isLockFile(locked)) {
             ::close(fd);
-            return Result::notALockFile;
+            return refuse(Result::notALockFile);
+        }
+        // A writer never takes the lock through a read-only open: its own writes could not go
+        // with it, and it would only keep out those who may write.
+        if (!writable && access == Access::exclusive) {
+            ::close(fd);
+            return refuse(Result::cannotLock);
         }
         if (!lockFile(fd, access)) {
             const bool taken = errno == EWOULDBLOCK;
@@ -198,7 +225,7 @@ ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access ac
             if (created && !taken)
                 ::unlink(name.c_str());
             ::close(fd);
-            return taken ? Result::inUse : Result::cannotLock;
+            return refuse(taken ? Result::inUse : Result::cannotLock);
         }
         // The run that held it before may have removed the file between the open and the lock;
         // then the lock is on a file no other run finds, and the name is locked afresh.
@@ -220,16 +247,14 @@ void ProjectHold::removeAbandonedStagedFiles(const std::string& projectFile) con
 
 void ProjectHold::release() {
     for (auto lock = locks_.rbegin(); lock != locks_.rend(); ++lock) {
-        // Only a run that has the file alone removes it, and removes it while still locked: a
-        // run that locks the file after this finds its name gone and locks the name afresh, so
-        // two runs never both hold it. A reader that cannot have it alone leaves the file to
-        // the holders still reading.
-        const bool alone =
-            lock->access == Access::exclusive || ::flock(lock->fd, LOCK_EX | LOCK_NB) == 0;
+        // Only a writer, which has the file alone, removes it, and removes it while still
+        // locked: a run that locks the file after this finds its name gone and locks the name
+        // afresh, so two runs never both hold it. A reader leaves the file for the next run.
         struct stat locked {};
         struct stat named {};
-        if (alone && ::fstat(lock->fd, &locked) == 0 && isLockFile(locked) &&
-            ::lstat(lock->name.c_str(), &named) == 0 && sameFile(locked, named))
+        if (lock->access == Access::exclusive && ::fstat(lock->fd, &locked) == 0 &&
+            isLockFile(locked) && ::lstat(lock->name.c_str(), &named) == 0 &&
+            sameFile(locked, named))
             ::unlink(lock->name.c_str());
         ::close(lock->fd);
     }

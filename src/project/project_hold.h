@@ -7,22 +7,28 @@
 
 // Holds projects for the length of a step, so that no other run of the program works on them
 // meanwhile. A project is held by a lock of the kernel's on a lock file beside its project file:
-// a run that dies lets go of it with its other files, and the lock file goes when the last hold
-// on it ends. A run that writes a project holds it alone; runs that only read it may hold it
-// together, and keep writers out while they read.
+// a run that dies lets go of it with its other files. A run that writes a project holds it
+// alone; runs that only read it may hold it together, and keep writers out while they read.
+// Only a writer, which has the lock file alone, removes it when it lets go: a reader never
+// takes the lock alone, so readers never refuse each other, however slowly any of them runs.
 class ProjectHold {
 public:
     enum class Access {
-        exclusive, // the step writes the project's files
-        shared,    // the step only reads them
+        exclusive, // the step writes the project's files beside this project file
+        // The step writes the project's files, but elsewhere (at the path its header names):
+        // alone where this user may write this file's folder, shared with readers where it
+        // may only read it.
+        writesElsewhere,
+        shared, // the step only reads them
     };
 
     enum class Result {
-        held,         // this hold has the project, now or from before
-        inUse,        // another run holds it
-        notLocked,    // no lock file can be made beside it; the step's own writes will tell
-        notALockFile, // something other than an empty file has the lock file's name
-        cannotLock,   // the lock file is there but this run can neither open nor lock it
+        held,           // this hold has the project, now or from before
+        inUse,          // another run holds it
+        notLocked,      // no lock file can be made beside it; the step's own writes will tell
+        notALockFile,   // something other than an empty file has the lock file's name
+        cannotLock,     // the lock file is there but this run can neither open nor lock it
+        folderReadOnly, // a writer that this user may not write the project's folder for
     };
 
     ProjectHold() = default;
@@ -36,6 +42,10 @@ public:
     // is a link, where the link leads, where the project file is rewritten. A project this hold
     // already has stays held as it was.
     Result hold(const std::string& projectFile, Access access = Access::exclusive);
+
+    // The lock file that refused the last hold that was not held: where the link leads, for
+    // a project file reached through a link, when the refusal came from there.
+    const std::string& refusedLockFile() const { return refused_; }
 
     // Whether this hold has the project of projectFile.
     bool has(const std::string& projectFile) const;
@@ -61,7 +71,11 @@ private:
     const Lock* lockOf(const std::string& name) const;
 
     std::vector<Lock> locks_;
+    std::string refused_;
 };
 
 // The lock file of a project file: beside it, named after it.
 std::string projectLockName(const std::string& projectFile);
+
+// The folder that holds the file at name.
+std::string folderOf(const std::string& name);

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -564,8 +566,8 @@ TEST_F(OpenProject, AProjectAnotherRunHoldsEndsTheStepsThatCannotShareIt) {
 }
 
 // The project opened, and for a moved one the path its header names, stay held while the step
-// has the project: alone by the steps that write it, shared by Display. No lock file stays
-// once it is done.
+// has the project: alone by the steps that write it, shared by Display. A writer's lock files
+// go with it; a reader's stay for the next run, and go with the next writer.
 TEST_F(OpenProject, TheStepHoldsTheProjectWhileItHasIt) {
     using Access = ProjectHold::Access;
     using Result = ProjectHold::Result;
@@ -582,11 +584,16 @@ TEST_F(OpenProject, TheStepHoldsTheProjectWhileItHasIt) {
             EXPECT_EQ(ProjectHold().hold(held, Access::shared), readerMeets);
         }
         opened.reset();
-        EXPECT_EQ(ProjectHold().hold(moved), Result::held);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root),
-                                std::filesystem::directory_iterator()),
-                  1)
-            << "the project file alone is left";
+        const auto entries = [&] {
+            return std::distance(std::filesystem::directory_iterator(dir.root),
+                                 std::filesystem::directory_iterator());
+        };
+        EXPECT_EQ(entries(), step == Step::display ? 3 : 1) << "the project file and lock files";
+        ProjectHold writer;
+        EXPECT_EQ(writer.hold(moved), Result::held);
+        EXPECT_EQ(writer.hold(qvFile), Result::held);
+        writer.release();
+        EXPECT_EQ(entries(), 1) << "the project file alone is left";
     }
 }
 
@@ -613,16 +620,33 @@ TEST_F(OpenProject, ALockFileNameTakenByAnythingElseEndsEveryStep) {
     ::alarm(0);
 }
 
-// Where no lock file can be made, the step goes on unheld and fails at its own writes.
-TEST_F(OpenProject, ProjectInAFolderThatCannotBeWrittenOpensForEveryStep) {
+// A project in a folder this user may only read opens for Display. A step that writes there
+// ends at once with a message that names the folder, holding nothing: the project file for
+// Edit and Analyze, and for every writer the files at the path the header names. A moved
+// project whose header names a folder that may be written opens for Score and Plot file.
+TEST_F(OpenProject, AProjectInAFolderThatCannotBeWrittenOpensForTheStepsThatDoNotWriteThere) {
     std::filesystem::create_directory(dir.file("shut"));
     const std::string shutFile = dir.file("shut/exam1.qv");
     Fixture(dir.file("shut/exam1")).write(shutFile);
+    const std::string movedFile = dir.file("shut/moved.qv");
+    Fixture(project).write(movedFile);
     const UnwritableFile shut(dir.file("shut"));
     if (!shut.made())
         GTEST_SKIP() << "this system lets every folder be written";
-    for (Step step : allSteps)
-        expectOpens(step, shutFile);
+    const std::string refused = openMessages::folderReadOnly(dir.file("shut"));
+    for (Step step : allSteps) {
+        SCOPED_TRACE(stepName(step));
+        if (step == Step::display)
+            expectOpens(step, shutFile);
+        else
+            expectEndsWith(step, shutFile, refused);
+        if (step == Step::edit || step == Step::analyze)
+            expectEndsWith(step, movedFile, refused);
+        else
+            expectOpens(step, movedFile);
+        EXPECT_EQ(ProjectHold().hold(movedFile), ProjectHold::Result::folderReadOnly);
+        EXPECT_EQ(ProjectHold().hold(qvFile), ProjectHold::Result::held) << "a hold stays";
+    }
 }
 
 // A step given a file that is not a project holds that file's name, but removes nothing beside
@@ -676,7 +700,19 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
         ASSERT_EQ(reader.hold(qvFile, ProjectHold::Access::shared), ProjectHold::Result::held);
         const auto read = identities();
         writeFile(responses, std::string(20, '2'));
-        EXPECT_TRUE(main->readOfOneRun(reader, projectFiles, read)) << "held throughout";
+        EXPECT_TRUE(main->readOfOneRun({&reader}, projectFiles, read)) << "held throughout";
+    }
+    {
+        // A run that holds the project file alone, but not the path its header names.
+        ProjectHold ownRun;
+        ASSERT_EQ(ownRun.hold(qvFile), ProjectHold::Result::held);
+        const auto read = identities();
+        EXPECT_TRUE(main->readOfOneRun({&ownRun}, {qvFile, dir.file("gone/exam1.qv")}, read))
+            << "the run's own hold taken for another's";
+        EXPECT_EQ(ProjectHold().hold(qvFile, ProjectHold::Access::shared),
+                  ProjectHold::Result::inUse)
+            << "the run let go of its own hold";
+        ui.verifyDone();
     }
     const ProjectHold unheld;
     struct Case {
@@ -699,6 +735,16 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
              file.put('x');
          },
          false},
+        {"the project file written over in place, its size kept",
+         [&] {
+             const auto written = std::filesystem::last_write_time(qvFile);
+             std::fstream file(qvFile, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(-1, std::ios::end);
+             file.put('x');
+             file.close();
+             std::filesystem::last_write_time(qvFile, written + std::chrono::seconds(1));
+         },
+         false},
         {"the project file removed", [&] { std::filesystem::remove(qvFile); }, false},
     };
     for (const Case& c : cases) {
@@ -708,7 +754,7 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
         c.meanwhile();
         if (!c.oneRun)
             expectError(openMessages::projectInUse(qvFile));
-        EXPECT_EQ(main->readOfOneRun(unheld, projectFiles, read), c.oneRun);
+        EXPECT_EQ(main->readOfOneRun({&unheld}, projectFiles, read), c.oneRun);
         ui.verifyDone();
     }
     SCOPED_TRACE("a writer holds the project now");
@@ -717,7 +763,7 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
     ProjectHold writer;
     ASSERT_EQ(writer.hold(qvFile), ProjectHold::Result::held);
     expectError(openMessages::projectInUse(qvFile));
-    EXPECT_FALSE(main->readOfOneRun(unheld, projectFiles, read));
+    EXPECT_FALSE(main->readOfOneRun({&unheld}, projectFiles, read));
     ui.verifyDone();
 }
 

@@ -229,9 +229,9 @@ protected:
     bool killedAtLimit = false;
 };
 
-// Display reads the project file several times and the response file after it. Stopped before
-// each of those opens while Analyze re-analyses the project, it shows the plots of one of the
-// two analyses, every one of them.
+// Display reads the project file and the response file after it. Stopped before each of those
+// opens while Analyze re-analyses the project, it shows the plots of one of the two analyses,
+// every one of them.
 TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
     const std::vector<FileSet> analysed = analysedTwice();
     const std::vector<FileSet> shown = displayedAlone(analysed);
@@ -245,12 +245,14 @@ TEST_F(RunsThatMeet, DisplayShowsOneAnalysisWhateverAnalyzeDoesMeanwhile) {
         playPausedBefore(displayScript(pictures), {work + "/p.qv", work + "/p.exo"},
                          [&](int, PlayerRun&) { refused += reanalyse("p.qv", analysis) ? 0 : 1; });
     ASSERT_TRUE(display.passed()) << display.errors();
-    EXPECT_GE(pauses, 3) << "Display was not stopped between its reads";
+    EXPECT_GE(pauses, 2) << "Display was not stopped before each of its files";
     const FileSet met = filesIn(pictures);
     EXPECT_TRUE(met == shown[0] || met == shown[1])
         << "Display showed plots of neither analysis (" << pauses << " stops, " << refused
         << " re-analyses refused)";
-    EXPECT_EQ(differingFiles(analysed[static_cast<std::size_t>(analysis)], filesIn(work)), "");
+    EXPECT_EQ(differingFiles(analysed[static_cast<std::size_t>(analysis)],
+                             withoutLockFiles(filesIn(work))),
+              "");
 }
 
 // Compare reads each group's project file when it is chosen. With a focal group re-analysed

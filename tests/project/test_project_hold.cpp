@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -113,13 +115,23 @@ std::string named(std::optional<char> answer) {
         return "not a lock file";
     case Result::cannotLock:
         return "cannot lock";
+    case Result::folderReadOnly:
+        return "folder read-only";
     }
     return *answer == notNobody ? "the child could not become the user nobody"
                                 : std::string("the byte '") + *answer + "'";
 }
 
 const char* named(Access access) {
-    return access == Access::exclusive ? "alone" : "shared with readers";
+    switch (access) {
+    case Access::exclusive:
+        return "alone";
+    case Access::writesElsewhere:
+        return "alone where the folder may be written";
+    case Access::shared:
+        break;
+    }
+    return "shared with readers";
 }
 
 TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
@@ -148,8 +160,8 @@ TEST(ProjectHold, AHeldProjectIsRefusedUntilItsHoldEnds) {
     EXPECT_TRUE(fs::is_empty(folder.root)) << "no lock file stays";
 }
 
-// Readers hold a project together and keep writers out until the last of them is done; only
-// that one removes the lock file.
+// Readers hold a project together and keep writers out until the last of them is done. The
+// lock file stays after them, for the next run; the next writer removes it.
 TEST(ProjectHold, ReadersShareAProjectAndKeepWritersOut) {
     const TestFolder folder;
     const std::string project = folder.file("exam.qv");
@@ -163,10 +175,13 @@ TEST(ProjectHold, ReadersShareAProjectAndKeepWritersOut) {
         EXPECT_TRUE(fs::exists(projectLockName(project)));
         EXPECT_EQ(ProjectHold().hold(project), Result::inUse) << "one reader is still reading";
     }
+    EXPECT_TRUE(fs::exists(projectLockName(project)));
+    {
+        ProjectHold writer;
+        EXPECT_EQ(writer.hold(project), Result::held);
+        EXPECT_EQ(ProjectHold().hold(project, Access::shared), Result::inUse);
+    }
     EXPECT_FALSE(fs::exists(projectLockName(project)));
-    ProjectHold writer;
-    EXPECT_EQ(writer.hold(project), Result::held);
-    EXPECT_EQ(ProjectHold().hold(project, Access::shared), Result::inUse);
 }
 
 // A run killed while it holds the project leaves its lock file, but not its lock.
@@ -205,8 +220,9 @@ TEST(ProjectHold, AKilledHolderLetsGo) {
     EXPECT_FALSE(fs::exists(projectLockName(project)));
 }
 
-// Where no lock file can be made, nothing is held and nothing is refused: the step's own
-// writes fail there with their messages, and a reader reads.
+// Where no lock file can be made, nothing is held and no reader is refused: a reader reads,
+// a writer that may write elsewhere goes on as a reader, and one that would write in the folder
+// is told it cannot. A folder that is not there is left to the step's own writes.
 TEST(ProjectHold, AFolderThatCannotBeWrittenHoldsNothing) {
     const TestFolder folder;
     EXPECT_EQ(ProjectHold().hold(folder.file("missing/exam.qv")), Result::notLocked);
@@ -214,10 +230,20 @@ TEST(ProjectHold, AFolderThatCannotBeWrittenHoldsNothing) {
     const UnwritableFile shut(folder.file("shut"));
     if (!shut.made())
         GTEST_SKIP() << "no folder can be made unwritable here";
-    for (const Access access : {Access::exclusive, Access::shared}) {
+    const std::string project = folder.file("shut/exam.qv");
+    const struct {
+        Access access;
+        Result result;
+    } cases[] = {{Access::exclusive, Result::folderReadOnly},
+                 {Access::writesElsewhere, Result::notLocked},
+                 {Access::shared, Result::notLocked}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(named(c.access));
         ProjectHold first;
-        EXPECT_EQ(first.hold(folder.file("shut/exam.qv"), access), Result::notLocked);
-        EXPECT_EQ(ProjectHold().hold(folder.file("shut/exam.qv"), access), Result::notLocked);
+        EXPECT_EQ(first.hold(project, c.access), c.result);
+        EXPECT_EQ(ProjectHold().hold(project, c.access), c.result);
+        if (c.result == Result::folderReadOnly)
+            EXPECT_EQ(first.refusedLockFile(), projectLockName(project));
     }
 }
 
@@ -338,7 +364,8 @@ TEST(ProjectHold, ManyRunsAtOnceNeverHoldAProjectTogether) {
     });
     EXPECT_EQ(together, 0) << "holds taken together, of " << held;
     EXPECT_GT(held, runs * tries / 10) << "the runs hardly ever got the project";
-    EXPECT_FALSE(fs::exists(projectLockName(project)));
+    ProjectHold().hold(project);
+    EXPECT_FALSE(fs::exists(projectLockName(project))) << "a writer left the lock file";
 }
 
 // A writer that has the project alone removes what killed runs staged for its files, and
@@ -399,7 +426,8 @@ namespace {
 
 // A lock file takes its write bits from its folder, so that only those who may write the
 // project may write the lock file; those who may only read the folder open it read-only and
-// lock it all the same, and keep out of a project another user's run writes.
+// lock it all the same to read, and keep out of a project another user's run writes. They never
+// lock it to write, so they keep the folder's owner out only while they read.
 TEST(ProjectHold, ALockFileIsWritableByThoseWhoMayWriteTheFolder) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to run as another user";
@@ -446,16 +474,83 @@ TEST(ProjectHold, ALockFileIsWritableByThoseWhoMayWriteTheFolder) {
         ProjectHold rootReader;
         ASSERT_EQ(rootReader.hold(project, Access::shared), Result::held);
         EXPECT_EQ(named(nobodyHolds(Access::shared)), "held");
-        EXPECT_EQ(named(nobodyHolds(Access::exclusive)), "in use");
     }
+    ASSERT_TRUE(fs::exists(lock)) << "the reader took its lock file with it";
+    // A run of nobody's that holds the project with access while root's writer tries it.
+    const auto whileNobodyHolds = [&](Access access, const std::function<void()>& meanwhile) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return std::string("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ProjectHold hold;
+            const char answer = becomeNobody() ? code(hold.hold(project, access)) : notNobody;
+            if (::write(ready[1], &answer, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        const bool told = child > 0 && ::read(ready[0], &answer, 1) == 1;
+        ::close(ready[0]);
+        if (told)
+            meanwhile();
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        return told ? named(answer) : std::string("no answer");
+    };
+    for (const Access access : {Access::exclusive, Access::writesElsewhere, Access::shared}) {
+        SCOPED_TRACE(named(access));
+        ASSERT_EQ(ProjectHold().hold(project, Access::shared), Result::held);
+        ASSERT_TRUE(fs::exists(lock));
+        Result rootMeets = Result::held;
+        EXPECT_EQ(whileNobodyHolds(access, [&] { rootMeets = ProjectHold().hold(project); }),
+                  access == Access::exclusive ? "folder read-only" : "held");
+        EXPECT_EQ(named(code(rootMeets)),
+                  named(code(access == Access::exclusive ? Result::held : Result::inUse)))
+            << "root's writer while nobody holds the project";
+    }
+    ProjectHold().hold(project);
     EXPECT_FALSE(fs::exists(lock));
     EXPECT_EQ(named(nobodyHolds(Access::shared)), "not locked")
         << "no lock file, and none can be made";
 }
 
-// Readers only, many at once: the last reader to let go has the lock file alone for a moment
-// to remove it, and a reader that comes then waits for it instead of being refused.
+// Processes that keep every core busy while they live, so that a run may wait long for its turn.
+class BusyLoops {
+public:
+    explicit BusyLoops(unsigned count) {
+        for (unsigned k = 0; k < count; ++k) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            if (child > 0)
+                children_.push_back(child);
+        }
+    }
+    ~BusyLoops() {
+        for (const pid_t child : children_) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// Readers only, many at once, on a machine with twice as many busy processes as cores, where any
+// of them may stop for long between two steps: no reader ever has the lock file alone, so none
+// is ever refused, and the lock file stays for the next run.
 TEST(ProjectHold, ReadersNeverRefuseEachOther) {
+    const BusyLoops busy(2 * std::max(1U, std::thread::hardware_concurrency()));
     const TestFolder folder;
     const std::string project = folder.file("exam.qv");
     constexpr int runs = 8;
@@ -467,7 +562,7 @@ TEST(ProjectHold, ReadersNeverRefuseEachOther) {
         return std::array<int, 2>{refusals, 0};
     })[0];
     EXPECT_EQ(refused, 0) << "readers refused, of " << runs * tries;
-    EXPECT_FALSE(fs::exists(projectLockName(project)));
+    EXPECT_TRUE(fs::exists(projectLockName(project)));
 }
 
 // A project file reached through a link is rewritten where the link leads, and its copy staged
@@ -494,6 +589,7 @@ TEST(ProjectHold, AProjectThroughALinkIsHeldWhereTheLinkLeads) {
     ASSERT_EQ(reader.hold(link, Access::shared), Result::held);
     EXPECT_EQ(ProjectHold().hold(real), Result::inUse);
     reader.release();
+    ProjectHold().hold(link);
     EXPECT_FALSE(fs::exists(projectLockName(real)));
     EXPECT_FALSE(fs::exists(projectLockName(link)));
     EXPECT_EQ(readFile(real), "project");

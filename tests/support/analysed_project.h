@@ -65,8 +65,8 @@ inline AnalysedProject buildAnalysedProject(const std::string& folder, const std
                 static_cast<float>(k);
     }
     const int32_t numSubjects = project.scale.numSubjects;
-    const std::optional<ResponseMatrix> responses =
-        readResponseMatrix(project.path + ".exo", numSubjects, project.scale.numItems);
+    const std::optional<ResponseMatrix> responses = readResponseMatrix(
+        ReadableFile(project.path + ".exo"), numSubjects, project.scale.numItems);
     if (!responses)
         throw fail("no response file");
     std::vector<float> scores(static_cast<std::size_t>(numSubjects));

@@ -86,6 +86,16 @@ inline std::map<std::string, std::string> folderContents(const std::string& fold
     return contents;
 }
 
+// Contents as folderContents gives them, less the empty lock files beside projects: a run that
+// only read a project leaves its lock file there for the next run.
+inline std::map<std::string, std::string>
+withoutLockFiles(std::map<std::string, std::string> contents) {
+    std::erase_if(contents, [](const auto& entry) {
+        return entry.first.ends_with(".qv.lock") && entry.second.empty();
+    });
+    return contents;
+}
+
 inline void writeFile(const std::string& fileName, const std::string& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -67,11 +67,12 @@ public:
         if (frame_.refuseNotAFile(fileName)) {
             return false;
         }
-        // The reference project, beside which the table is written, is held alone for the
-        // step. A focal group is only read, all at once here, and held just as long, so that its
-        // records come from one run however long the user takes over the other files.
+        // The reference project, at whose path the table is written, is held for the step:
+        // alone, but for a chosen file in a folder this user may only read. A focal group is only
+        // read, all at once here, and held just as long, so that its records come from one run
+        // however long the user takes over the other files.
         ProjectHold reading;
-        if (group == 0 ? !frame_.holdProject(hold_, fileName)
+        if (group == 0 ? !frame_.holdProject(hold_, fileName, ProjectHold::Access::writesElsewhere)
                        : !hold_.has(fileName) &&
                              !frame_.holdProject(reading, fileName, ProjectHold::Access::shared)) {
             return false;
@@ -130,7 +131,7 @@ public:
         }
         recordsMessage =
             readProjectRecords(file, itemsPosition, scale, opened.items, opened.options);
-        return frame_.readOfOneRun(group == 0 || hold_.has(fileName) ? hold_ : reading,
+        return frame_.readOfOneRun({&hold_, &reading},
                                    {fileName, ProjectFiles(scale.projectPath).project},
                                    {{fileName, file.file().identity()}});
     }

@@ -19,12 +19,12 @@ ResponseMatrix::ResponseMatrix(int32_t numSubjects, int32_t numItems,
 ResponseMatrix::ResponseMatrix(ByteBlock bytes, int32_t numSubjects, int32_t numItems)
     : numSubjects_(numSubjects), numItems_(numItems), bytes_(std::move(bytes)) {}
 
-std::optional<ResponseMatrix> readResponseMatrix(const std::string& fileName, int32_t numSubjects,
+std::optional<ResponseMatrix> readResponseMatrix(const ReadableFile& responses, int32_t numSubjects,
                                                  int32_t numItems) {
     const int32_t subjects = std::max(numSubjects, 0);
     const int32_t items = std::max(numItems, 0);
-    FileBytes file = readFileBytes(fileName, static_cast<std::size_t>(subjects) *
-                                                 static_cast<std::size_t>(items));
+    FileBytes file = readFileBytes(responses, static_cast<std::size_t>(subjects) *
+                                                  static_cast<std::size_t>(items));
     if (!file.opened) {
         return std::nullopt;
     }

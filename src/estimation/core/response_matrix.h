@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/file_bytes.h"
+#include "project/readable_file.h"
 #include "project/records.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
     std::span<const char> bytes() const { return bytes_.view(); }
 
 private:
-    friend std::optional<ResponseMatrix> readResponseMatrix(const std::string&, int32_t, int32_t);
+    friend std::optional<ResponseMatrix> readResponseMatrix(const ReadableFile&, int32_t, int32_t);
     // The block holds the numSubjects rows.
     ResponseMatrix(ByteBlock bytes, int32_t numSubjects, int32_t numItems);
 
@@ -35,10 +36,10 @@ private:
     ByteBlock bytes_;
 };
 
-// Reads the whole response file at once. Bytes the file does not hold (a
-// short file) are zero bytes, which match no option. Nothing when the file
-// cannot be opened.
-std::optional<ResponseMatrix> readResponseMatrix(const std::string& fileName, int32_t numSubjects,
+// Reads the whole open response file at once. Bytes the file does not hold (a
+// short file) are zero bytes, which match no option. Nothing when the file is
+// not open.
+std::optional<ResponseMatrix> readResponseMatrix(const ReadableFile& file, int32_t numSubjects,
                                                  int32_t numItems);
 
 // Each subject's sum of the weights of the options whose code equals the

@@ -42,7 +42,7 @@ constexpr int64_t subjectsPerBlock = 1024;
 
 } // namespace
 
-TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& responseFile,
+TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& responseFile,
                                  const std::vector<QVItems>& items,
                                  const std::vector<QVOptions>& options,
                                  const std::function<void(int)>& setProgress) {

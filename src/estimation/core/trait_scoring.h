@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/readable_file.h"
 #include "project/records.h"
 
 #include <cstdint>
@@ -19,11 +20,11 @@ enum class TraitScoringResult {
     tableNotWritten,         // writing the table failed part-way
 };
 
-// Scores every subject of an analysed project: reads the responses of
-// responseFile and the project's labels, finds each subject's most likely evaluation
+// Scores every subject of an analysed project: reads the responses of the open
+// response file and the project's labels, finds each subject's most likely evaluation
 // point and writes the project's trait score table, whole or not at all. setProgress is told
 // 10, 20, ... 100 as the subjects pass each tenth of the sample.
-TraitScoringResult scoreSubjects(const QVScale& scale, const std::string& responseFile,
+TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& responseFile,
                                  const std::vector<QVItems>& items,
                                  const std::vector<QVOptions>& options,
                                  const std::function<void(int)>& setProgress);

@@ -97,18 +97,19 @@ std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t
            std::to_string(fault.line) + " " + how;
 }
 
-bool holdsProjectResponses(const std::string& fileName, int32_t numSubjects, int32_t numItems) {
-    return fileSizeIs(fileName, responseFileSize(numSubjects, numItems));
+bool holdsProjectResponses(const ReadableFile& file, int32_t numSubjects, int32_t numItems) {
+    return file.isOpen() && file.size() == responseFileSize(numSubjects, numItems);
 }
 
-std::optional<std::string> responseFileMessage(const std::string& fileName, int32_t numSubjects,
+std::optional<std::string> responseFileMessage(const std::string& fileName,
+                                               const ReadableFile& file, int32_t numSubjects,
                                                int32_t numItems) {
-    if (holdsProjectResponses(fileName, numSubjects, numItems)) {
+    if (holdsProjectResponses(file, numSubjects, numItems)) {
         return std::nullopt;
     }
     const std::string responses = std::to_string(numItems) + " responses for each of " +
                                   std::to_string(numSubjects) + " subjects";
-    if (!fileHolds(fileName, responseFileSize(numSubjects, numItems))) {
+    if (!file.isOpen() || file.size() < responseFileSize(numSubjects, numItems)) {
         return "Response file " + fileName + " is too short: it must hold " + responses;
     }
     return "Response file " + fileName + " is not this project's response file: it holds more " +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/file_bytes.h"
+#include "project/readable_file.h"
 #include "project/records.h"
 #include "project/test_scores.h"
 
@@ -45,14 +46,15 @@ LabelFile readLabelFile(const std::string& fileName, int32_t numSubjects, int32_
 std::optional<std::string> labelFileMessage(const std::string& fileName, int32_t numSubjects,
                                             int32_t numLabelChars);
 
-// Whether fileName can be the response file of a project of numSubjects subjects and numItems
-// items: a file of exactly their responses. Any other file belongs to another project, or is
-// not a response file at all.
-bool holdsProjectResponses(const std::string& fileName, int32_t numSubjects, int32_t numItems);
+// Whether the open file can be the response file of a project of numSubjects subjects and
+// numItems items: a file of exactly their responses. Any other file belongs to another project,
+// or is not a response file at all.
+bool holdsProjectResponses(const ReadableFile& file, int32_t numSubjects, int32_t numItems);
 
-// The message for a file that cannot be the response file of such a project, or nothing when it
-// can.
-std::optional<std::string> responseFileMessage(const std::string& fileName, int32_t numSubjects,
+// The message for the open file fileName when it cannot be the response file of such a
+// project, or nothing when it can.
+std::optional<std::string> responseFileMessage(const std::string& fileName,
+                                               const ReadableFile& file, int32_t numSubjects,
                                                int32_t numItems);
 
 // The option counts, codes and weights of a project's records, item after

@@ -56,11 +56,12 @@ void runAnalyzeStep(StepFrame& frame) {
     const ProjectFiles files(scale.projectPath);
     frame.setProgress(10);
 
-    const std::optional<std::string> responseName = frame.openResponseFile(files.responses);
-    if (!responseName) {
+    const std::optional<ChosenFile> responseFile = frame.openResponseFile(files.responses);
+    if (!responseFile) {
         return endStep({});
     }
-    if (const auto message = responseFileMessage(*responseName, numSubjects, scale.numItems)) {
+    if (const auto message = responseFileMessage(responseFile->name, responseFile->file,
+                                                 numSubjects, scale.numItems)) {
         return endStep(*message);
     }
     if (frame.refuseNotAFile(files.labels)) {
@@ -95,9 +96,9 @@ void runAnalyzeStep(StepFrame& frame) {
     }
 
     const std::optional<ResponseMatrix> responses =
-        readResponseMatrix(*responseName, numSubjects, scale.numItems);
+        readResponseMatrix(responseFile->file, numSubjects, scale.numItems);
     if (!responses) {
-        return endStep("Unable to open file " + *responseName);
+        return endStep("Unable to open file " + responseFile->name);
     }
     std::vector<float> scores;
     if (!dialog.inputScores) {

@@ -10,13 +10,13 @@ void runScoreStep(StepFrame& frame) {
     }
     const QVScale& scale = project->scale;
     const ProjectFiles files(scale.projectPath);
-    const std::optional<std::string> responseName = frame.openResponseFile(files.responses);
-    if (!responseName || frame.refuseNotAFile(files.labels)) {
+    const std::optional<ChosenFile> responses = frame.openResponseFile(files.responses);
+    if (!responses || frame.refuseNotAFile(files.labels)) {
         frame.setProgress(0);
         return;
     }
     const TraitScoringResult result =
-        scoreSubjects(scale, *responseName, project->items, project->options,
+        scoreSubjects(scale, responses->file, project->items, project->options,
                       [&frame](int position) { frame.setProgress(position); });
     switch (result) {
     case TraitScoringResult::done:
@@ -35,8 +35,9 @@ void runScoreStep(StepFrame& frame) {
                             .value_or("Unable to read " + files.labels));
         break;
     case TraitScoringResult::responsesNotTheProjects:
-        frame.showError(responseFileMessage(*responseName, scale.numSubjects, scale.numItems)
-                            .value_or("Unable to read " + *responseName));
+        frame.showError(
+            responseFileMessage(responses->name, responses->file, scale.numSubjects, scale.numItems)
+                .value_or("Unable to read " + responses->name));
         break;
     case TraitScoringResult::tableNotWritten:
         frame.showError("Unable to write SCRfile " + files.traitScores);

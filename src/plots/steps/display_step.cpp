@@ -244,25 +244,21 @@ void runDisplayStep(StepFrame& frame) {
         return;
     }
     const QVScale& scale = project->scale;
-    const std::optional<std::string> responseFile =
+    std::optional<ChosenFile> responses =
         frame.openResponseFile(ProjectFiles(scale.projectPath).responses);
-    if (!responseFile) {
+    if (!responses) {
         return;
     }
-    ReadableFile responses(*responseFile);
-    if (!responses.isOpen()) {
-        frame.showError("Unable to open file " + *responseFile);
-        return;
-    }
-    if (const auto message =
-            responseFileMessage(*responseFile, scale.numSubjects, scale.numItems)) {
+    if (const auto message = responseFileMessage(responses->name, responses->file,
+                                                 scale.numSubjects, scale.numItems)) {
         frame.showError(*message);
         return;
     }
-    if (!frame.readOfOneRun(
-            project->hold, {project->fileName, ProjectFiles(scale.projectPath).project},
-            {{project->fileName, project->identity}, {*responseFile, responses.identity()}})) {
+    if (!frame.readOfOneRun({&project->hold},
+                            {project->fileName, ProjectFiles(scale.projectPath).project},
+                            {{project->fileName, project->identity},
+                             {responses->name, responses->file.identity()}})) {
         return;
     }
-    DisplayStep(frame, std::move(*project), std::move(responses)).run();
+    DisplayStep(frame, std::move(*project), std::move(responses->file)).run();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr std::size_t bufferSize = 1 << 20;
@@ -10,7 +11,9 @@ constexpr std::size_t bufferSize = 1 << 20;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 } // namespace
 
-RawLineReader::RawLineReader(const std::string& fileName) : file(fileName), buffer(bufferSize) {}
+RawLineReader::RawLineReader(const std::string& fileName) : RawLineReader(ReadableFile(fileName)) {}
+
+RawLineReader::RawLineReader(ReadableFile opened) : file(std::move(opened)), buffer(bufferSize) {}
 
 void RawLineReader::ensure(std::size_t want) {
     if (available() >= want || atEof || !file.isOpen()) {

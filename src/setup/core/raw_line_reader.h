@@ -23,6 +23,8 @@ public:
     static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);
 
     explicit RawLineReader(const std::string& fileName);
+    // Reads the file already open, from its start.
+    explicit RawLineReader(ReadableFile opened);
     RawLineReader(const RawLineReader&) = delete;
     RawLineReader& operator=(const RawLineReader&) = delete;
 

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -21,9 +23,9 @@ bool holdsNoText(const std::string& fileName) {
     return !RawLineReader(fileName).readLine(line);
 }
 
-std::array<std::string, 5> previewLines(const std::string& rawFile) {
+std::array<std::string, 5> previewLines(ReadableFile rawFile) {
     std::array<std::string, 5> lines;
-    RawLineReader reader(rawFile);
+    RawLineReader reader(std::move(rawFile));
     for (std::string& line : lines) {
         reader.readLine(line);
     }
@@ -43,25 +45,12 @@ void runNewStep(StepFrame& frame) {
     if (!frame.newFileDialog.run(&frame.window())) {
         return;
     }
-    std::string rawFile = frame.newFileDialog.chosenName();
-    for (;;) {
-        if (frame.refuseNotAFile(rawFile)) {
-            return;
-        }
-        if (RawLineReader(rawFile).isOpen()) {
-            break;
-        }
-        frame.inputErrorBox.text = "Unable to open file " + rawFile;
-        frame.inputErrorBox.caption = "Input file error";
-        frame.inputErrorBox.buttons = qvp::MessageButtons::RetryCancel;
-        if (frame.inputErrorBox.show(&frame.window()) != qvp::MessageResult::Retry) {
-            return;
-        }
-        if (!frame.newFileDialog.run(&frame.window())) {
-            return;
-        }
-        rawFile = frame.newFileDialog.chosenName();
+    std::optional<ChosenFile> chosen =
+        frame.openChosenFile(frame.newFileDialog.chosenName(), "Input file error");
+    if (!chosen) {
+        return;
     }
+    const std::string rawFile = chosen->name;
     // The project that the raw file makes is held from here to the end of the step.
     const std::string projectPath = projectPathOf(rawFile);
     ProjectHold hold;
@@ -70,7 +59,7 @@ void runNewStep(StepFrame& frame) {
     }
     hold.removeAbandonedStagedFiles(ProjectFiles(projectPath).project);
     state.projectPath = projectPath;
-    const std::array<std::string, 5> preview = previewLines(rawFile);
+    const std::array<std::string, 5> preview = previewLines(std::move(chosen->file));
     frame.setProgress(0);
 
     NewFileDialog1& titles = frame.form<NewFileDialog1>();

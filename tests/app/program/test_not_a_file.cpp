@@ -1,5 +1,6 @@
 // Every name a step reads, given something that is not a file: the step ends at once with the
-// message that names it and what it is, changes nothing and leaves no hold, even where a read
+// message that names it and what it is, changes nothing (but for the lock file a reader leaves)
+// and leaves no hold, even where a read
 // would wait on a FIFO for ever or read a device without end.
 
 #include "support/analysed_project.h"
@@ -108,9 +109,10 @@ TEST_P(NotAFileWhereAStepReads, EndsTheStepAtOnceWithItsMessageAndChangesNothing
     ui.verifyDone();
     ::alarm(0);
 
-    EXPECT_EQ(folderContents(dir.root), before);
+    EXPECT_EQ(withoutLockFiles(folderContents(dir.root)), withoutLockFiles(before));
     for (const std::string& project : {exam, group})
-        EXPECT_FALSE(std::filesystem::exists(projectLockName(project + ".qv")));
+        EXPECT_EQ(ProjectHold().hold(project + ".qv"), ProjectHold::Result::held)
+            << "a hold stays on " << project;
 }
 
 std::string kindName(FileKind kind) {

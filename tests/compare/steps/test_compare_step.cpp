@@ -222,7 +222,7 @@ TEST_F(CompareStep, EveryRefusalShowsItsMessageAndWritesNothing) {
             expectError(message);
         }
         run();
-        EXPECT_EQ(folderContents(dir.root), before);
+        EXPECT_EQ(withoutLockFiles(folderContents(dir.root)), withoutLockFiles(before));
     }
 }
 
@@ -290,8 +290,8 @@ TEST_F(CompareStep, AGroupAnotherRunHoldsEndsTheStepUnlessBothOnlyReadIt) {
     quitList();
     run();
     EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf({groups[0], groups[0], groups[0]}));
-    EXPECT_FALSE(fs::exists(projectLockName(reference)));
-    EXPECT_FALSE(fs::exists(projectLockName(focal)));
+    EXPECT_FALSE(fs::exists(projectLockName(reference))) << "the reference's writer left its lock";
+    EXPECT_EQ(ProjectHold().hold(focal), ProjectHold::Result::held) << "a hold stays on the focal";
 }
 
 } // namespace

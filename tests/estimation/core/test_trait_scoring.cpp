@@ -40,8 +40,9 @@ TEST(ScoreSubjects, RowsCarryTestScoreExpectedScoreAndTrait) {
     writeFile(project.scale.projectPath + ".exo", "ab*");
     writeFile(project.scale.projectPath + ".lab", "A 1\nB22\nC33\n");
     std::vector<int> progress;
-    EXPECT_EQ(scoreSubjects(project.scale, project.scale.projectPath + ".exo", project.items,
-                            project.options, [&](int value) { progress.push_back(value); }),
+    EXPECT_EQ(scoreSubjects(project.scale, ReadableFile(project.scale.projectPath + ".exo"),
+                            project.items, project.options,
+                            [&](int value) { progress.push_back(value); }),
               TraitScoringResult::done);
     EXPECT_EQ(readFile(project.scale.projectPath + ".abi"),
               "                         Trait Scores\n"
@@ -68,8 +69,9 @@ TEST(ScoreSubjects, ProgressShowsTheLargestTenthReachedAtEachSubject) {
                   std::string(static_cast<std::size_t>(c.numSubjects), 'a'));
         writeFile(project.scale.projectPath + ".lab", "");
         std::vector<int> progress;
-        ASSERT_EQ(scoreSubjects(project.scale, project.scale.projectPath + ".exo", project.items,
-                                project.options, [&](int value) { progress.push_back(value); }),
+        ASSERT_EQ(scoreSubjects(project.scale, ReadableFile(project.scale.projectPath + ".exo"),
+                                project.items, project.options,
+                                [&](int value) { progress.push_back(value); }),
                   TraitScoringResult::done);
         EXPECT_EQ(progress, c.shown) << c.numSubjects << " subjects";
         const std::vector<std::string> rows = readLines(project.scale.projectPath + ".abi");
@@ -126,8 +128,8 @@ TEST(ScoreSubjects, FilesThatDoNotFitTheCountsEndScoringBeforeAnythingIsMade) {
         writeFile(path + ".exo", c.responses);
         writeFile(path + ".lab", c.labels);
         std::vector<int> progress;
-        EXPECT_EQ(scoreSubjects(project.scale, path + ".exo", project.items, project.options,
-                                [&](int value) { progress.push_back(value); }),
+        EXPECT_EQ(scoreSubjects(project.scale, ReadableFile(path + ".exo"), project.items,
+                                project.options, [&](int value) { progress.push_back(value); }),
                   c.result);
         if (c.result == TraitScoringResult::done) {
             EXPECT_EQ(readLines(path + ".abi").size(), 5u);

@@ -804,18 +804,19 @@ TEST_F(NewStepTest, ALockFileNameTakenByAnythingElseEndsTheStep) {
     ::alarm(0);
 }
 
-// Where no lock file can be made, the step is not held up: it fails at its first write with
-// the message it always gave.
-TEST_F(NewStepTest, ARawFileInAFolderThatCannotBeWrittenEndsAtTheWorkFiles) {
+// A raw file in a folder this user may only read makes a project there that cannot be
+// written: the step ends as soon as the file is chosen, with a message that names the folder,
+// and takes no hold there to keep the folder's owner out.
+TEST_F(NewStepTest, ARawFileInAFolderThatCannotBeWrittenEndsAtOnce) {
     std::filesystem::create_directory(file("shut"));
     writeFile(file("shut/exam.dat"), "ab\nba\naa\n");
     const UnwritableFile shut(file("shut"));
     if (!shut.made()) {
         GTEST_SKIP() << "this system lets every folder be written";
     }
-    answerForms(file("shut/exam.dat"), typed("2"));
-    ui.expectMessage("Error").expectText(
-        "Unable to process new data, terminating processing of this file");
+    ui.clickMenu(mainMenu::newItem);
+    ui.expectFileDialog("NewFile").choose(file("shut/exam.dat"));
+    ui.expectMessage("Error").expectText(openMessages::folderReadOnly(file("shut")));
     runNewStep();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file("shut")),
                             std::filesystem::directory_iterator()),
