@@ -620,6 +620,17 @@ TEST_F(OpenProject, ALockFileNameTakenByAnythingElseEndsEveryStep) {
     ::alarm(0);
 }
 
+// The refusal of a lock file where a link leads names that lock file, the one to remove.
+TEST_F(OpenProject, ALockFileRefusedWhereALinkLeadsIsTheOneNamed) {
+    Fixture(project).write(qvFile);
+    std::filesystem::create_directory(dir.file("links"));
+    const std::string link = dir.file("links/exam1.qv");
+    std::filesystem::create_symlink(qvFile, link);
+    std::filesystem::create_directory(projectLockName(qvFile));
+    for (Step step : allSteps)
+        expectEndsWith(step, link, openMessages::notALockFile(projectLockName(qvFile)));
+}
+
 // A project in a folder this user may only read opens for Display. A step that writes there
 // ends at once with a message that names the folder, holding nothing: the project file for
 // Edit and Analyze, and for every writer the files at the path the header names. A moved
@@ -655,11 +666,7 @@ TEST_F(OpenProject, AProjectInAFolderThatCannotBeWrittenOpensForTheStepsThatDoNo
 TEST_F(OpenProject, OnlyAFileFoundToBeAProjectHasItsStagedFilesRemoved) {
     Fixture(project).write(qvFile);
     const std::vector<std::string> workFiles{project + ".exo", project + ".lab"};
-    const auto stagedOf = [](const std::string& target) {
-        const std::filesystem::path path(target);
-        return (path.parent_path() / ("." + path.filename().string() + ".quorvane-staged-a1B2c3"))
-            .string();
-    };
+    const auto stagedOf = stagedNameOf;
     for (const std::string& file : workFiles) {
         writeFile(file, "not a project");
         writeFile(stagedOf(file), "staged by a live run");

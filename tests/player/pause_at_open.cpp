@@ -1,7 +1,8 @@
 // Loaded into a run of the player with LD_PRELOAD, so that a test can act between any two opens
 // of chosen files: before each open of a file named in QUORVANE_PAUSE_FILES (names separated by
-// ':'), the run makes paused-N in the folder QUORVANE_PAUSE_FOLDER, holding the name and, on a
-// line of its own, the open's flags in decimal, and waits until the test has made resume-N there.
+// ':'), and before each rename that puts a file in place under such a name, the run makes
+// paused-N in the folder QUORVANE_PAUSE_FOLDER, holding the name and, on a line of its own, the
+// open's flags in decimal or "rename", and waits until the test has made resume-N there.
 // A run stops waiting at once when its test is gone (its parent changed, or the folder went), and
 // after two minutes in any case, and the open goes on: a test that dies leaves no run waiting.
 #include <dlfcn.h>
@@ -22,6 +23,7 @@ namespace {
 using OpenFunction = int (*)(const char*, int, ...);
 using OpenAtFunction = int (*)(int, const char*, int, ...);
 using FopenFunction = FILE* (*)(const char*, const char*);
+using RenameFunction = int (*)(const char*, const char*);
 
 template <class Function> Function following(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -51,7 +53,7 @@ bool testIsGone(const char* folder) {
     return ::getppid() != testProcess || ::access(folder, F_OK) != 0;
 }
 
-void pauseBefore(const char* path, int flags) {
+void pauseBefore(const char* path, const std::string& what) {
     const char* folder = std::getenv("QUORVANE_PAUSE_FOLDER");
     if (folder == nullptr || !listed(path))
         return;
@@ -62,7 +64,7 @@ void pauseBefore(const char* path, int flags) {
     // Written whole before it is seen under its name.
     static const auto realOpen = following<OpenFunction>("open");
     const std::string part = paused + ".part";
-    const std::string text = std::string(path) + "\n" + std::to_string(flags) + "\n";
+    const std::string text = std::string(path) + "\n" + what + "\n";
     const int fd = realOpen(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
         const bool written =
@@ -101,14 +103,14 @@ int flagsOf(const char* mode) {
 int openAfterPause(const char* function, std::optional<int> folder, const char* path, int flags,
                    va_list arguments) {
     const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, int) : 0;
-    pauseBefore(path, flags);
+    pauseBefore(path, std::to_string(flags));
     if (!folder)
         return following<OpenFunction>(function)(path, flags, mode);
     return following<OpenAtFunction>(function)(*folder, path, flags, mode);
 }
 
 FILE* fopenAfterPause(const char* function, const char* path, const char* mode) {
-    pauseBefore(path, flagsOf(mode));
+    pauseBefore(path, std::to_string(flagsOf(mode)));
     return following<FopenFunction>(function)(path, mode);
 }
 
@@ -146,5 +148,10 @@ FILE* fopen(const char* path, const char* mode) {
 
 FILE* fopen64(const char* path, const char* mode) {
     return fopenAfterPause("fopen64", path, mode);
+}
+
+int rename(const char* from, const char* to) {
+    pauseBefore(to, "rename");
+    return following<RenameFunction>("rename")(from, to);
 }
 }

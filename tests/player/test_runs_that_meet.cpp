@@ -134,11 +134,12 @@ protected:
         return run;
     }
 
-    // The flags of the open that the last paused run is stopped before at pause.
+    // The flags of the open that the last paused run is stopped before at pause; -1 for a
+    // rename.
     int flagsAt(int pause) const {
         const std::vector<std::string> lines =
             readLines(control + "/paused-" + std::to_string(pause));
-        return lines.size() == 2 ? std::stoi(lines[1]) : -1;
+        return lines.size() == 2 && lines[1] != "rename" ? std::stoi(lines[1]) : -1;
     }
 
     // Re-analyses the project of projectFile with the other smoothing; false when the run is
@@ -437,6 +438,117 @@ TEST_F(RunsThatMeet, DisplayThatCannotHoldTheProjectShowsOneAnalysisOrSaysItIsIn
     }
     EXPECT_GE(opens, 2) << "Display was stopped before fewer opens than the project's two files";
     EXPECT_GE(refusedDisplays, 1) << "no re-analysis came after Display had read the project";
+}
+
+// A reader that can make no lock file meets a writer that re-makes the project between two of
+// its reads: nobody's Display has read root's project file when root's New, making the project
+// anew from other answers, has put the new response file in place but not yet the project
+// file. Display reads the new response file, and New finishes before Display looks for a
+// writer. The old project with the new responses was never a project: Display says the
+// project is in use.
+TEST_F(RunsThatMeet, AnUnheldReaderNeverShowsAProjectMadeOfTwoRuns) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    fs::permissions(folder.root, fs::perms(0755));
+    writeFixtureRawFile(work + "/p.dat", layoutOf(71));
+    writeFixtureRawFile(work + "/p.txt", layoutOf(72));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    playWhole(analyzeScript("p.qv", smoothings[0]));
+    const std::vector<FileSet> shown = displayedAlone({filesIn(work)});
+    const std::string lock = projectLockName(work + "/p.qv");
+    fs::remove(lock);
+    PlayerOptions nobody;
+    nobody.asNobody = true;
+    const std::string pictures = folder.file("unheld");
+    fs::create_directory(pictures);
+    fs::permissions(pictures, fs::perms::all);
+
+    const std::string remakeControl = folder.file("remake-control");
+    std::optional<PlayerRun> remake;
+    int remakePause = 0;
+    // What the run stopped in its control folder is stopped before at pause: the name and how;
+    // empty when the run ended first.
+    const auto stopOf = [](PlayerRun& run, const std::string& control, int pause) {
+        const std::string mark = control + "/paused-" + std::to_string(pause);
+        while (!fs::exists(mark)) {
+            if (run.hasEnded())
+                return std::vector<std::string>{};
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return readLines(mark);
+    };
+    const auto resume = [](const std::string& control, int pause) {
+        writeFile(control + "/resume-" + std::to_string(pause), "");
+    };
+    bool lookedForWriters = false;
+    const PlayerRun display = playPausedBefore(
+        displayScript(pictures), {work + "/p.exo", lock},
+        [&](int pause, PlayerRun&) {
+            const std::string name = readLines(control + "/paused-" + std::to_string(pause))[0];
+            if (name == work + "/p.exo" && !remake) {
+                remake.emplace(scriptFile(newScript("p.txt", layoutOf(0))), work,
+                               folder.file("remake"),
+                               pausedBefore({work + "/p.qv"}, remakeControl));
+                // New goes on up to the rename that puts its project file in place.
+                for (;;) {
+                    const std::vector<std::string> stop =
+                        stopOf(*remake, remakeControl, ++remakePause);
+                    if (stop.size() != 2 || stop[1] == "rename")
+                        break;
+                    resume(remakeControl, remakePause);
+                }
+            } else if (name == lock && remake && !lookedForWriters) {
+                lookedForWriters = true;
+                resume(remakeControl, remakePause);
+                remake->wait();
+            }
+        },
+        nobody);
+    ASSERT_TRUE(remake.has_value()) << "Display was not stopped before it read the response file";
+    EXPECT_TRUE(remake->passed()) << remake->errors();
+    EXPECT_TRUE(lookedForWriters) << "Display did not look for writers after its reads";
+    if (display.passed())
+        EXPECT_EQ(differingFiles(shown[0], filesIn(pictures)), "")
+            << "the project file of one run shown with the responses of another";
+    else
+        EXPECT_TRUE(display.errors().starts_with(
+            errorBoxInstead("form NextDisplay", openMessages::projectInUse(work + "/p.qv"))))
+            << display.errors();
+    EXPECT_FALSE(display.passed()) << "Display showed what it read as one project";
+}
+
+// A user who may only read the project's folder cannot run a step that writes there, and keeps
+// no one out: nobody's Analyze, in root's folder where a reader has left its lock file, ends at
+// once with a message that names the folder and changes nothing, and root's Analyze of the
+// project, run meanwhile, finishes.
+TEST_F(RunsThatMeet, AUserWhoMayOnlyReadTheFolderKeepsNoWriterOut) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    fs::permissions(folder.root, fs::perms(0755));
+    writeFixtureRawFile(work + "/p.dat", layoutOf(81));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    ASSERT_EQ(ProjectHold().hold(work + "/p.qv", ProjectHold::Access::shared),
+              ProjectHold::Result::held);
+    ASSERT_TRUE(fs::exists(projectLockName(work + "/p.qv"))) << "the reader left no lock file";
+    const FileSet before = filesIn(work);
+    PlayerOptions nobody;
+    nobody.asNobody = true;
+    std::optional<PlayerRun> owners;
+    const PlayerRun refused = playPausedBefore(
+        analyzeScript("p.qv", smoothings[0]), {work + "/p.exo"},
+        [&](int, PlayerRun&) {
+            if (!owners)
+                owners.emplace(play(analyzeScript("p.qv", smoothings[0])));
+        },
+        nobody);
+    EXPECT_TRUE(refused.errors().starts_with(
+        errorBoxInstead("form AnalyseForm", openMessages::folderReadOnly(work))))
+        << refused.errors();
+    if (!owners) {
+        EXPECT_EQ(differingFiles(before, filesIn(work)), "") << "nobody's Analyze changed files";
+        owners.emplace(play(analyzeScript("p.qv", smoothings[0])));
+    }
+    EXPECT_TRUE(owners->passed()) << "root's Analyze while nobody's ran:\n" << owners->errors();
 }
 
 // Display holds the project only while it reads it. Stopped at its first plot, it lets Analyze

@@ -96,6 +96,14 @@ withoutLockFiles(std::map<std::string, std::string> contents) {
     return contents;
 }
 
+// A name a run of the program stages target under, of the form its sweep of killed runs'
+// files takes.
+inline std::string stagedNameOf(const std::string& target) {
+    const std::filesystem::path path(target);
+    return (path.parent_path() / ("." + path.filename().string() + ".quorvane-staged-a1B2c3"))
+        .string();
+}
+
 inline void writeFile(const std::string& fileName, const std::string& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

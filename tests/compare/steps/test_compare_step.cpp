@@ -28,6 +28,25 @@ TEST_F(CompareStep, WritesTheTableOfEveryGroupNextToTheReferenceProject) {
     EXPECT_EQ(state.numEvalPoints, 51);
 }
 
+// Compare holds its reference project alone, and so takes what killed runs staged beside the
+// reference's files; a focal group, which it only reads, keeps what is staged beside it.
+TEST_F(CompareStep, WhatKilledRunsStagedGoesFromBesideTheReferenceAlone) {
+    const std::vector<std::string> groups = analysedGroups(2);
+    const std::vector<std::string> extensions{".qv", ".exo", ".cmp"};
+    for (const std::string& group : groups)
+        for (const std::string& extension : extensions)
+            writeFile(stagedNameOf(group + extension), "left by a killed run");
+    openCompare(groups);
+    acceptLabels();
+    quitList();
+    run();
+    EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf(groups));
+    for (const std::string& extension : extensions) {
+        EXPECT_FALSE(fs::exists(stagedNameOf(groups[0] + extension))) << extension;
+        EXPECT_TRUE(fs::exists(stagedNameOf(groups[1] + extension))) << extension;
+    }
+}
+
 TEST_F(CompareStep, TheReferenceAloneHasATableOfZeros) {
     const std::vector<std::string> groups = analysedGroups(1);
     openCompare(groups);
