@@ -1,5 +1,6 @@
 #include "setup/core/raw_line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
@@ -9,6 +10,27 @@ namespace {
 constexpr std::size_t bufferSize = 1 << 20;
 // The UTF-8 byte order mark many editors put at the start of a file is not text.
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+// The first part of the file whose line ends say how its lines end: hundreds of lines at
+// the least, and read with the first lines anyway.
+constexpr std::size_t lineEndSample = 1 << 18;
+
+// Whether CR alone ends more lines than LF, CR LF counting as LF, among the first count bytes
+// of text, which holds the byte after them unless they end the file. A last CR counts as CR
+// alone: in a short file of CR lines it is one of them.
+bool crAloneEndsMoreLines(std::string_view text, std::size_t count) {
+    const std::size_t followed = std::min(count, text.size() - 1);
+    std::size_t lf = 0;
+    std::size_t crAlone = 0;
+    for (std::size_t k = 0; k < followed; ++k) {
+        lf += text[k] == '\n' ? 1 : 0;
+        crAlone += text[k] == '\r' && text[k + 1] != '\n' ? 1 : 0;
+    }
+    if (followed < count) {
+        lf += text[followed] == '\n' ? 1 : 0;
+        crAlone += text[followed] == '\r' ? 1 : 0;
+    }
+    return crAlone > lf;
+}
 } // namespace
 
 RawLineReader::RawLineReader(const std::string& fileName) : RawLineReader(ReadableFile(fileName)) {}
@@ -52,15 +74,14 @@ void RawLineReader::passMarksAtLineStart() {
 }
 
 void RawLineReader::learnLineEnd(std::size_t window) {
-    const std::string_view text(buffer.data() + pos, window);
-    const std::size_t at = text.find_first_of("\r\n");
-    if (at == std::string_view::npos) {
+    if (std::string_view(buffer.data() + pos, window).find_first_of("\r\n") ==
+        std::string_view::npos) {
         return;
     }
     lineEndKnown = true;
-    // A CR that is the file's last byte ends the last line of either kind of file.
-    const bool crAlone = text[at] == '\r' && at + 1 < available() && buffer[pos + at + 1] != '\n';
-    if (crAlone) {
+    ensure(lineEndSample + 1);
+    const std::string_view text(buffer.data() + pos, available());
+    if (crAloneEndsMoreLines(text, std::min(text.size(), lineEndSample))) {
         lineEnd = '\r';
         otherEnd = '\n';
     }
@@ -119,16 +140,16 @@ bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
     passMarksAtLineStart();
     // Room for the longest line, its line end of up to two bytes, and the byte after.
     ensure(maxLineChars + 2);
+    const std::size_t window = std::min(available(), maxLineChars + 1);
+    if (!lineEndKnown) {
+        learnLineEnd(window);
+    }
     start = pos;
     length = 0;
     if (available() == 0) {
         return false;
     }
     const char* text = buffer.data() + pos;
-    const std::size_t window = std::min(available(), maxLineChars + 1);
-    if (!lineEndKnown) {
-        learnLineEnd(window);
-    }
     const char* found = static_cast<const char*>(std::memchr(text, lineEnd, window));
     if (found == nullptr && atEof && available() <= window && text[available() - 1] == '\r') {
         found = text + available() - 1;

@@ -7,17 +7,16 @@
 #include <string>
 #include <vector>
 
-// Reads a raw response file as the text stream the data layout is defined
-// on: a line is at most 299 characters long, the rest of a longer line coming
-// as the next line (a line of exactly 299 characters is followed by an empty
-// one). The file's first line end says how its lines end: with LF, CR LF
-// counting as one line end too, or with CR alone, as old Mac editors write
-// them. The other kind inside a line stays text, and the reader notes the line
-// where it saw the first; a CR that is the file's last byte ends its last line
-// either way. A UTF-8 byte order mark at the start of a line is passed over,
-// as are several there: files joined into one carry a mark at the start of
-// each. A mark anywhere else stays text, and the reader notes the line where
-// it saw the first.
+// Reads a raw response file as the text stream the data layout is defined on: a line is at
+// most 299 characters long, the rest of a longer line coming as the next line (a line of
+// exactly 299 characters is followed by an empty one). The file's lines end with LF, CR LF
+// counting as one line end too, or with CR alone, as old Mac editors write them: whichever
+// of the two ends more lines in the first part of the file, LF on a tie, so that a stray one
+// in the first line does not decide. The other kind inside a line stays text, and the reader
+// notes the line where it saw the first; a CR that is the file's last byte ends its last line
+// either way. A UTF-8 byte order mark at the start of a line is passed over, as are several
+// there: files joined into one carry a mark at the start of each. A mark anywhere else stays
+// text, and the reader notes the line where it saw the first.
 class RawLineReader {
 public:
     static constexpr auto maxLineChars = static_cast<std::size_t>(limits::rawLineChars);
@@ -52,7 +51,7 @@ public:
     // The 1-based line of the file (line ends counted, long lines whole) of the first byte
     // order mark passed so far that stood inside a line; 0 for none.
     int64_t markInsideLine() const { return markLine; }
-    // Whether the file's lines end with CR alone, as far as its first line end passed says.
+    // Whether the file's lines end with CR alone; told once the first line end is in reach.
     bool linesEndWithCr() const { return lineEnd == '\r'; }
     // The 1-based line, counted as for markInsideLine, of the first line end of the other
     // kind passed so far: a CR alone in a file of LF lines, an LF in a file of CR lines; 0
@@ -67,8 +66,8 @@ private:
     std::size_t available() const { return end - pos; }
     // Passes over the marks at the start of a line.
     void passMarksAtLineStart();
-    // Learns how the lines end from the first CR or LF among the window bytes from pos,
-    // while no line end has been passed.
+    // Learns how the lines end from the first part of the file from pos on, once a CR or LF
+    // stands among the window bytes from pos.
     void learnLineEnd(std::size_t window);
     // Notes a NUL, a mark or a line end of the other kind among the count bytes of text
     // from pos, which are being passed.

@@ -1,6 +1,7 @@
 #include "setup/core/raw_data.h"
 #include "setup/core/raw_line_reader.h"
 
+#include "support/line_end_messages.h"
 #include "support/not_files.h"
 #include "support/test_files.h"
 
@@ -81,6 +82,15 @@ TEST(RawLineReader, SplitsLongLinesAndTakesCrLfOrCrAloneAsOneLineEnd) {
         {"299 characters and a last CR alone", "x\n" + a299 + "\r", {"x", a299, ""}},
         {"LF inside a line of CR lines", "x\ra\nb\r", {"x", "a\nb"}, 0, 2},
         {"CR LF after CR lines", "x\ra\r\nb\r", {"x", "a", "\nb"}, 0, 3},
+        {"CR alone inside the first line of LF lines", "a\rb\nx\n", {"a\rb", "x"}, 0, 1},
+        {"CR alone inside the first line of CR LF lines", "a\rb\r\nx\r\n", {"a\rb", "x"}, 0, 1},
+        {"LF inside the first line of CR lines", "a\nb\rx\r", {"a\nb", "x"}, 0, 1},
+        {"as many CR alone as LF", "a\rb\n", {"a\rb"}, 0, 1},
+        {"CR alone inside the first line, after 350 characters",
+         std::string(350, 'b') + "\rx\ny\n",
+         {std::string(299, 'b'), std::string(51, 'b') + "\rx", "y"},
+         0,
+         1},
         {"350 characters before the first CR alone",
          std::string(350, 'b') + "\rx",
          {std::string(299, 'b'), std::string(51, 'b'), "x"}},
@@ -177,6 +187,8 @@ TEST(RawLineReader, LineCountAgreesWithLineReadsAcrossBufferRefills) {
         {"CR alone", withCrLineEnds(bytes), 0, 0},
         {"a mark and a CR alone inside the last lines", bytes + "a\xEF\xBB\xBF\nb\rc\n", 20001,
          20002},
+        {"a CR alone inside the first line", "a\rb\n" + bytes, 0, 1},
+        {"an LF inside the first line of CR lines", "a\nb\r" + withCrLineEnds(bytes), 0, 1},
         {"a mark and an LF inside the last lines of CR lines",
          withCrLineEnds(bytes) + "a\xEF\xBB\xBF\rb\nc\r", 20001, 20002},
     };
@@ -501,15 +513,15 @@ TEST(ReadRawData, RefusesBadInputWithAMessage) {
          "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 4. A mark "
          "is passed over at the start of a line only: inside a line it moves every column after "
          "it."},
+        {"CR alone inside the key record", "a\rb\nab\nba\n", layout(2, 0), crAloneInsideMessage(1)},
+        {"CR alone inside the key record of CR LF lines", "a\rb\r\nab\r\nba\r\n", layout(2, 0),
+         crAloneInsideMessage(1)},
+        {"LF inside the key record of CR lines", "a\nb\rab\rba\r", layout(2, 0),
+         lfInsideMessage(1)},
         {"CR alone inside a subject record", "ab\nb\ra\nba\n", layout(2, 0),
-         "The data file @raw holds a carriage return (CR) alone inside line 2, while its lines "
-         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
-         "file with one kind of line end."},
+         crAloneInsideMessage(2)},
         {"LF inside a subject record of CR lines after the counts line", "2 0\rab\rb\na\rba\r",
-         counted,
-         "The data file @raw holds a line feed (LF) inside line 3, while its lines end with a "
-         "carriage return (CR) alone. An LF there moves every column after it; save the file "
-         "with one kind of line end."},
+         counted, lfInsideMessage(3)},
         {"negative lines per subject", "a\nb\n", negativeLines,
          "The number of lines per subject is negative."},
         {"negative label characters", "a\nb\n", layout(1, -1),

@@ -8,6 +8,7 @@
 #include "setup/core/item_summary.h"
 #include "setup/steps/new_dialogs.h"
 
+#include "support/line_end_messages.h"
 #include "support/lock_name_takers.h"
 #include "support/test_files.h"
 
@@ -464,19 +465,14 @@ TEST_F(NewStepTest, BadInputEndsTheStepWithAnErrorAndLeavesNoProject) {
          "The data file @raw holds a byte order mark (the bytes EF BB BF) inside line 2. A mark "
          "is passed over at the start of a line only: inside a line it moves every column after "
          "it."},
-        {"CR alone inside a record", "ab\nab\nb\ra\nba\n", typed("2"),
-         "The data file @raw holds a carriage return (CR) alone inside line 3, while its lines "
-         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
-         "file with one kind of line end."},
+        {"CR alone inside the key record", "a\rb\nab\nba\n", typed("2"), crAloneInsideMessage(1)},
+        {"CR alone inside the key record of CR LF lines", "a\rb\r\nab\r\nba\r\n", typed("2"),
+         crAloneInsideMessage(1)},
+        {"LF inside the key record of CR lines", "a\nb\rab\rba\r", typed("2"), lfInsideMessage(1)},
+        {"CR alone inside a record", "ab\nab\nb\ra\nba\n", typed("2"), crAloneInsideMessage(3)},
         {"CR alone inside a record of CR LF lines after the counts line",
-         "2 0\r\nab\r\nab\r\nb\ra\r\nba\r\n", counted(),
-         "The data file @raw holds a carriage return (CR) alone inside line 4, while its lines "
-         "end with a line feed (LF) or CR LF. A CR alone moves every column after it; save the "
-         "file with one kind of line end."},
-        {"LF inside a record of CR lines", "ab\rab\rb\na\rba\r", typed("2"),
-         "The data file @raw holds a line feed (LF) inside line 3, while its lines end with a "
-         "carriage return (CR) alone. An LF there moves every column after it; save the file "
-         "with one kind of line end."},
+         "2 0\r\nab\r\nab\r\nb\ra\r\nba\r\n", counted(), crAloneInsideMessage(4)},
+        {"LF inside a record of CR lines", "ab\rab\rb\na\rba\r", typed("2"), lfInsideMessage(3)},
         {"work files cannot be created", "3 0\nabc\nbca\n",
          [] {
              Answers a = withSelections(counted(), {"1"});
