@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include "project/binary_record_file.h"
+#include "project/readable_file.h"
 #include "project/staged_files.h"
 #include "project/state.h"
 
@@ -34,27 +35,6 @@ ProjectWriteError writeRecords(const std::string& fileName, const QVScale& scale
     return ProjectWriteError::none;
 }
 
-bool copyFileContents(int from, int to) {
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        ssize_t done = 0;
-        while (done < got) {
-            ssize_t written = ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
-            if (written <= 0) {
-                return false;
-            }
-            done += written;
-        }
-    }
-}
-
 bool syncFile(const std::string& fileName) {
     int fd = ::open(fileName.c_str(), O_RDWR);
     if (fd < 0) {
@@ -64,24 +44,33 @@ bool syncFile(const std::string& fileName) {
     return ::close(fd) == 0 && ok;
 }
 
-// The file's bytes and mode into copyName, so that the copy put in its place keeps who may
-// read and write it.
-bool copyWithMode(const std::string& fileName, const std::string& copyName) {
-    int source = ::open(fileName.c_str(), O_RDONLY);
-    if (source < 0) {
+// The project file's bytes into copyName, read as the program reads every file: a FIFO or
+// anything else but a regular file at its name fails the copy at once instead of keeping the
+// step waiting. The copy takes the file's mode when it is put in place.
+bool copyProjectBytes(const std::string& fileName, const std::string& copyName) {
+    const ReadableFile source(fileName);
+    if (!source.isOpen()) {
         return false;
     }
-    int copy = ::open(copyName.c_str(), O_WRONLY | O_TRUNC);
+    const int copy = ::open(copyName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (copy < 0) {
-        ::close(source);
         return false;
     }
-    struct stat info {};
-    bool ok = copyFileContents(source, copy) && ::fstat(source, &info) == 0 &&
-              ::fchmod(copy, info.st_mode & 07777) == 0;
-    ok = ::close(copy) == 0 && ok;
-    ::close(source);
-    return ok;
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    off_t copied = 0;
+    for (std::size_t got = buffer.size(); ok && got == buffer.size();) {
+        got = source.readAt(buffer.data(), buffer.size(), copied);
+        for (std::size_t done = 0; ok && done < got;) {
+            const ssize_t written = ::write(copy, buffer.data() + done, got - done);
+            ok = written > 0;
+            done += ok ? static_cast<std::size_t>(written) : 0;
+        }
+        copied += static_cast<off_t>(got);
+    }
+    // A read that stops short of the size the file had when opened has failed.
+    ok = ok && static_cast<std::uintmax_t>(copied) >= source.size();
+    return ::close(copy) == 0 && ok;
 }
 
 } // namespace
@@ -115,7 +104,7 @@ ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVSca
     // removed again unless it is put in place.
     StagedFiles staged;
     const std::string copyName = staged.stage(target.string());
-    if (copyName.empty() || !copyWithMode(target.string(), copyName)) {
+    if (copyName.empty() || !copyProjectBytes(target.string(), copyName)) {
         return ProjectWriteError::scale;
     }
     ProjectWriteError result = writeRecords(copyName, scale, items, options);

@@ -26,7 +26,8 @@ public:
     // Whether a rename can put a new file in place of target: a regular file or none.
     static bool replaceable(const std::string& target);
 
-    // Puts the staged file of target in place; false when it cannot be.
+    // Puts the staged file of target in place, with the permission bits of the regular file it
+    // replaces, if any; false when it cannot be.
     bool putInPlace(const std::string& target);
 
     // Removes every staged file not yet put in place.
@@ -36,9 +37,10 @@ private:
     std::map<std::string, std::string> staged_; // target -> its staged name
 };
 
-// The name of the target that a file named fileName (a name without its folder) is the staged
-// file of; empty when fileName is not a staged file's name.
-std::string_view stagedTargetName(std::string_view fileName);
+// Whether a file named fileName in the folder of target is one that staging target makes there.
+// A target whose name is too long to stage whole is staged under a cut of its name and a hash of
+// the whole of it, so that this ties each staged name to one target however long.
+bool isStagedFileOf(std::string_view fileName, const std::string& target);
 
 // Removes the staged files of these targets that runs which ended before putting them in place
 // left behind. Only for a run that no other run can be staging these targets beside: one that

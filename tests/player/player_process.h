@@ -88,6 +88,44 @@ inline std::string newScript(const std::string& rawFile, const FixtureLayout& la
     });
 }
 
+// Analyze of a project on 21 points with this smoothing.
+inline std::string analyzeScript(const std::string& projectFile, const std::string& smoothing) {
+    return scriptOf({
+        "menu Analyze",
+        "file AnalyzeFile choose $WORK/" + projectFile,
+        "form AnalyseForm",
+        "  type NvalBox \"21\"",
+        "  type HBox " + quoted(smoothing),
+        "  click cb_OK",
+        "end",
+        "message Finished press OK",
+        "menu Exit",
+    });
+}
+
+// Compare of these project files, the first the reference, with the labels as proposed and no
+// plot looked at: it writes the DIF table beside the reference project.
+inline std::string compareScript(const std::vector<std::string>& projectFiles) {
+    std::string script = scriptOf({
+        "menu Compare",
+        "form NumCompFiles",
+        "  type NfilesList " + quoted(std::to_string(projectFiles.size())),
+        "  click cb_OK",
+        "end",
+    });
+    for (const std::string& projectFile : projectFiles)
+        script += "file \"Files to Compare\" choose $WORK/" + projectFile + "\n";
+    return script + scriptOf({
+                        "form CompLabel",
+                        "  click cb_OK",
+                        "end",
+                        "form NextComp",
+                        "  click QuitButton",
+                        "end",
+                        "menu Exit",
+                    });
+}
+
 // How the player reports a script that met an error box where it expected nextEntry.
 inline std::string errorBoxInstead(const std::string& nextEntry, const std::string& message) {
     return "FAILED: the script expected " + nextEntry + ", but message box \"Error\": \"" +

@@ -1,4 +1,5 @@
 #include "frame/open_project.h"
+#include "project/project_file.h"
 #include "project/project_hold.h"
 #include "project/staged_files.h"
 
@@ -39,20 +40,7 @@ FixtureLayout layoutOf(uint32_t seed) {
         .numSubjects = 2000, .numItems = 10, .numLabelChars = 4, .itemsPerLine = 200, .seed = seed};
 }
 
-// Analyze of a project with this smoothing: the two analyses a project goes between.
-std::string analyzeScript(const std::string& projectFile, const std::string& smoothing) {
-    return scriptOf({
-        "menu Analyze",
-        "file AnalyzeFile choose $WORK/" + projectFile,
-        "form AnalyseForm",
-        "  type NvalBox \"21\"",
-        "  type HBox " + quoted(smoothing),
-        "  click cb_OK",
-        "end",
-        "message Finished press OK",
-        "menu Exit",
-    });
-}
+// The smoothings of the two analyses a project goes between.
 const std::string smoothings[] = {"0.4", "0.7"};
 
 class RunsThatMeet : public ::testing::Test {
@@ -269,27 +257,11 @@ TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile
     std::vector<FileSet> analysed{filesIn(work)};
     playWhole(analyzeScript("g2.qv", smoothings[1]));
     analysed.push_back(filesIn(work));
-    const std::string compareScript = scriptOf({
-        "menu Compare",
-        "form NumCompFiles",
-        "  type NfilesList \"3\"",
-        "  click cb_OK",
-        "end",
-        "file \"Files to Compare\" choose $WORK/g1.qv",
-        "file \"Files to Compare\" choose $WORK/g2.qv",
-        "file \"Files to Compare\" choose $WORK/g3.qv",
-        "form CompLabel",
-        "  click cb_OK",
-        "end",
-        "form NextComp",
-        "  click QuitButton",
-        "end",
-        "menu Exit",
-    });
+    const std::string compare = compareScript({"g1.qv", "g2.qv", "g3.qv"});
     std::vector<std::string> tables;
     for (const FileSet& files : analysed) {
         restore(work, files);
-        playWhole(compareScript);
+        playWhole(compare);
         tables.push_back(readFile(work + "/g1.cmp"));
     }
     ASSERT_NE(tables[0], tables[1]) << "the two analyses of g2 cannot be told apart in the table";
@@ -297,10 +269,10 @@ TEST_F(RunsThatMeet, CompareTabulatesOneAnalysisOfAFocalGroupReanalysedMeanwhile
     restore(work, analysed[0]);
     int analysis = 0;
     int refused = 0;
-    const PlayerRun compare =
-        playPausedBefore(compareScript, {work + "/g2.qv"},
-                         [&](int, PlayerRun&) { refused += reanalyse("g2.qv", analysis) ? 0 : 1; });
-    ASSERT_TRUE(compare.passed()) << compare.errors();
+    const PlayerRun compared = playPausedBefore(compare, {work + "/g2.qv"}, [&](int, PlayerRun&) {
+        refused += reanalyse("g2.qv", analysis) ? 0 : 1;
+    });
+    ASSERT_TRUE(compared.passed()) << compared.errors();
     EXPECT_GE(pauses, 1) << "Compare was not stopped before it read g2";
     const std::string table = readFile(work + "/g1.cmp");
     EXPECT_TRUE(table == tables[0] || table == tables[1])
@@ -321,7 +293,7 @@ TEST_F(RunsThatMeet, StagedFilesOfKilledRunsGoWithTheNextRun) {
     const auto staged = [&] {
         std::vector<std::string> names;
         for (const auto& [name, bytes] : filesIn(work))
-            if (stagedTargetName(name).starts_with("p."))
+            if (name.starts_with(".p.") && isStagedFile(name))
                 names.push_back(name);
         return names;
     };
@@ -727,6 +699,37 @@ TEST_F(RunsThatMeet, ALockFileReplacedBetweenItsLookAndItsOpenEndsTheStep) {
         fs::remove(lock);
     }
     ::close(held);
+}
+
+// Analyze rewrites the project file through a copy, and the file may be replaced by a FIFO
+// before the copy opens it. The step then ends at once, as a failed write ends it, and changes
+// nothing else.
+TEST_F(RunsThatMeet, AProjectFileReplacedByAFIFOBeforeItIsCopiedEndsTheStep) {
+    writeFixtureRawFile(work + "/p.dat", layoutOf(71));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    playWhole(analyzeScript("p.qv", smoothings[0]));
+    const std::string project = work + "/p.qv";
+    std::map<std::string, std::string> expected = folderContents(work);
+    expected[project] = ""; // the FIFO
+    bool replaced = false;
+    const PlayerRun run = playPausedBefore(
+        analyzeScript("p.qv", smoothings[1]), {project},
+        [&](int, PlayerRun&) {
+            // The open that copies the file is the one made once its copy is staged.
+            if (replaced || stagedBeside(project).empty())
+                return;
+            fs::remove(project);
+            replaced = ::mkfifo(project.c_str(), 0666) == 0;
+        },
+        {}, std::chrono::seconds(10));
+    ASSERT_TRUE(replaced) << "the run never opened the project file to copy it";
+    if (killedAtLimit)
+        ADD_FAILURE() << "the run still waited 10 seconds after a FIFO had replaced " << project;
+    else
+        EXPECT_TRUE(run.errors().starts_with(errorBoxInstead(
+            "message box \"Finished\"", projectWriteMessage(ProjectWriteError::scale, {}))))
+            << run.errors();
+    EXPECT_EQ(differingFiles(expected, folderContents(work)), "");
 }
 
 } // namespace

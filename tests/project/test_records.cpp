@@ -1,9 +1,13 @@
 #include "project/project_file.h"
 #include "project/records.h"
 #include "project/state.h"
+#include "support/not_files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstring>
@@ -479,6 +483,51 @@ TEST(ProjectFile, RewriteThroughALinkReplacesTheLinkedFile) {
     int32_t position = 18;
     ASSERT_TRUE(back.fileget(file, position));
     EXPECT_EQ(back.title1, "through the link");
+}
+
+// The rewritten project file keeps who may read and write it, whatever the umask of the run.
+TEST(ProjectFile, RewriteKeepsTheFilesPermissionBits) {
+    const struct {
+        mode_t mode;
+        const char* shown;
+    } modes[] = {{0664, "0664"}, {0640, "0640"}, {0600, "0600"}};
+    for (const auto& [mode, shown] : modes) {
+        SCOPED_TRACE(shown);
+        TestFolder dir;
+        const std::string file = dir.file("p.qv");
+        const QVScale scale = sampleScale();
+        const std::vector<QVItems> items = {sampleItem(0, 2), sampleItem(2, 3)};
+        const std::vector<QVOptions> options(5, sampleOption('A'));
+        ASSERT_EQ(writeNewProject(file, scale, items, options), ProjectWriteError::none);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        const mode_t saved = ::umask(077);
+        const ProjectWriteError written = rewriteProjectRecords(file, scale, items, options);
+        ::umask(saved);
+        ASSERT_EQ(written, ProjectWriteError::none);
+        EXPECT_EQ(permissionsOf(file), shown);
+    }
+}
+
+// A FIFO, folder or socket found where the project file is read for its copy fails the
+// rewrite at once, as a failed write does, and is left as it is with nothing beside it.
+TEST(ProjectFile, RewriteOfSomethingNotAFileFailsAtOnce) {
+    ::alarm(60); // a copy that waits on the FIFO fails the test instead of hanging it
+    for (const NotAFile& notFile : notFiles()) {
+        // A device is reached through a link, and its copy would be staged in /dev.
+        if (notFile.kind == FileKind::device)
+            continue;
+        SCOPED_TRACE(notFile.name);
+        TestFolder dir;
+        const std::string file = dir.file("p.qv");
+        notFile.make(file);
+        const std::vector<QVItems> items = {sampleItem(0, 2), sampleItem(2, 3)};
+        EXPECT_EQ(rewriteProjectRecords(file, sampleScale(), items,
+                                        std::vector<QVOptions>(5, sampleOption('A'))),
+                  ProjectWriteError::scale);
+        EXPECT_EQ(fileKindAt(file), notFile.kind);
+        EXPECT_TRUE(stagedBeside(file).empty());
+    }
+    ::alarm(0);
 }
 
 TEST(ProgramState, StartValues) {

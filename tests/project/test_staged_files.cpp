@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -95,13 +97,14 @@ TEST(StagedFiles, TwoStagersOfOneTargetKeepToTheirOwnFiles) {
     EXPECT_TRUE(stagedBeside(target).empty());
 }
 
-// A staged file is made as a plain create would make the file: the user's umask gives its mode.
+// A staged file is made as a plain create would make the file: the user's umask gives the mode
+// of a file that was not there.
 TEST(StagedFiles, FilesInPlaceHaveTheModeOfAPlainCreate) {
     const TestFolder folder;
     for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
         SCOPED_TRACE(mask);
         const mode_t saved = ::umask(mask);
-        const std::string target = folder.file("plot.qvw");
+        const std::string target = folder.file("plot" + std::to_string(mask) + ".qvw");
         const bool written = writeWholeFile(target, [](std::ostream& out) {
             out << "pages\n";
             return true;
@@ -112,6 +115,121 @@ TEST(StagedFiles, FilesInPlaceHaveTheModeOfAPlainCreate) {
         ASSERT_EQ(::stat(target.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
     }
+}
+
+// A file put in place of another keeps the permission bits the other had, as a plain rewrite
+// of it would, whatever the umask; only a file that was not there takes the umask's mode.
+TEST(StagedFiles, AReplacedFileKeepsItsPermissionBits) {
+    struct Case {
+        mode_t mask;
+        std::optional<mode_t> before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {077, 0664, "0664"},         {077, 0640, "0640"}, {077, 0600, "0600"},
+        {077, 0666, "0666"},         {022, 0664, "0664"}, {022, 0640, "0640"},
+        {022, 0600, "0600"},         {022, 0666, "0666"}, {077, std::nullopt, "0600"},
+        {022, std::nullopt, "0644"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << ", before "
+                                        << (c.before ? *c.before : 0));
+        const TestFolder folder;
+        const std::string target = folder.file("exam.out");
+        if (c.before) {
+            writeFile(target, "old\n");
+            ASSERT_EQ(::chmod(target.c_str(), *c.before), 0);
+        }
+        const mode_t saved = ::umask(c.mask);
+        const bool written = writeWholeFile(target, [](std::ostream& out) {
+            out << "new\n";
+            return true;
+        });
+        ::umask(saved);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(readFile(target), "new\n");
+        EXPECT_EQ(permissionsOf(target), c.after);
+    }
+}
+
+// Any name the folder takes stages, however little room it leaves for the staging mark, and
+// a name cut to fit is cut between characters.
+TEST(StagedFiles, ALongNameStagesAndIsPutInPlace) {
+    const std::string twoByteLetter = "\xc3\xa9";
+    struct Case {
+        const char* name;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"200 bytes", std::string(196, 'x') + ".exo"},
+        {"231 bytes, the longest staged whole", std::string(227, 'x') + ".exo"},
+        {"232 bytes", std::string(228, 'x') + ".exo"},
+        {"240 bytes", std::string(236, 'x') + ".exo"},
+        {"255 bytes", std::string(251, 'x') + ".exo"},
+        {"252 bytes, most of them in letters of two bytes",
+         [&] {
+             std::string name = "x";
+             while (name.size() + twoByteLetter.size() + 4 <= 254)
+                 name += twoByteLetter;
+             return name + "x.exo";
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        const std::string target = folder.file(c.fileName);
+        writeFile(target, "old\n");
+        {
+            StagedFiles staged;
+            const std::string stagedName = staged.stage(target);
+            ASSERT_FALSE(stagedName.empty());
+            const std::string stagedFileName = std::filesystem::path(stagedName).filename();
+            EXPECT_LE(stagedFileName.size(), 255u);
+            EXPECT_EQ(stagedBeside(target), std::vector<std::string>{stagedName});
+            // The part of the target's name it keeps ends where a character ends.
+            std::size_t kept = 0;
+            while (kept < c.fileName.size() && kept + 1 < stagedFileName.size() &&
+                   stagedFileName[kept + 1] == c.fileName[kept])
+                ++kept;
+            EXPECT_TRUE(kept == c.fileName.size() ||
+                        (static_cast<unsigned char>(c.fileName[kept]) & 0xc0) != 0x80)
+                << "cut inside a character after " << kept << " bytes";
+        }
+        const bool written = writeWholeFile(target, [](std::ostream& out) {
+            out << "new\n";
+            return true;
+        });
+        EXPECT_TRUE(written);
+        EXPECT_EQ(readFile(target), "new\n");
+        EXPECT_TRUE(stagedBeside(target).empty());
+    }
+}
+
+// The sweep ties a staged file of a long name to that name alone: other projects' long names
+// that share its first 240 bytes keep what their runs staged.
+TEST(StagedFiles, TheSweepTakesOnlyTheStagedFilesOfItsOwnLongNames) {
+    const TestFolder folder;
+    const std::string shared(240, 'x');
+    const std::string swept = folder.file(shared + "-one.qv");
+    const std::string other = folder.file(shared + "-two.qv");
+    const std::string shorter = folder.file(shared + ".qv");
+    std::vector<std::string> left;
+    {
+        StagedFiles killedRuns;
+        for (const std::string& target : {swept, other, shorter}) {
+            left.push_back(killedRuns.stage(target));
+            ASSERT_FALSE(left.back().empty());
+        }
+    }
+    // What the killed runs left: the same names, which no run now owns.
+    for (const std::string& name : left)
+        writeFile(name, "staged");
+    removeAbandonedStagedFiles({swept});
+    EXPECT_FALSE(std::filesystem::exists(left[0]));
+    EXPECT_EQ(readFile(left[1]), "staged");
+    EXPECT_EQ(readFile(left[2]), "staged");
+    EXPECT_TRUE(stagedBeside(swept).empty());
+    EXPECT_EQ(stagedBeside(other), std::vector<std::string>{left[1]});
 }
 
 } // namespace

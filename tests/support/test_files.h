@@ -4,9 +4,11 @@
 
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +49,11 @@ inline std::string readFile(const std::string& fileName) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Whether the file at path is named as a staged file of any target.
+// Whether the file at path is named as a staged file of any target: hidden, and holding the
+// staging mark.
 inline bool isStagedFile(const std::filesystem::path& path) {
-    return !stagedTargetName(path.filename().string()).empty();
+    const std::string name = path.filename().string();
+    return name.starts_with('.') && name.find(".quorvane-staged-") != std::string::npos;
 }
 
 // What staging left beside target: the files of its folder named as its staged files.
@@ -58,9 +62,20 @@ inline std::vector<std::string> stagedBeside(const std::string& target) {
     std::vector<std::string> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
-        if (stagedTargetName(entry.path().filename().string()) == path.filename().string())
+        if (isStagedFileOf(entry.path().filename().string(), target))
             found.push_back(entry.path().string());
     return found;
+}
+
+// The permission bits of what name leads to, in octal as chmod takes them ("0664"); "none"
+// when nothing is there.
+inline std::string permissionsOf(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0)
+        return "none";
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return text;
 }
 
 // The file's lines without their line ends.
