@@ -6,22 +6,42 @@
 
 #include <memory>
 
+namespace {
+
+// Nothing in the program-wide state points at the main form or its window any more.
+void forgetMainForm(FrameState& frame) {
+    frame.mainForm = nullptr;
+    frame.screenCanvas = nullptr;
+}
+
+} // namespace
+
 QuorvaneMain* createMainForm(StepDrivers steps) {
     auto form = std::make_unique<QuorvaneMain>(std::move(steps));
-    frameState().mainForm = form.get();
-    if (!form->createModeless()) {
-        frameState().mainForm = nullptr;
+    FrameState& frame = frameState();
+    // The form's handlers find it in the state while it is being made. A making that ends
+    // short, by a failure or by an exception (a box at start-up that a script does not answer),
+    // deletes the form: the state lets go of it first.
+    struct ForgetUnlessMade {
+        FrameState& frame;
+        bool made = false;
+        ~ForgetUnlessMade() {
+            if (!made)
+                forgetMainForm(frame);
+        }
+    } forget{frame};
+    frame.mainForm = form.get();
+    if (!form->createModeless())
         return nullptr;
-    }
-    frameState().screenCanvas = &form->windowCanvas();
+    frame.screenCanvas = &form->windowCanvas();
+    forget.made = true;
     return form.release();
 }
 
 void destroyMainForm() {
     FrameState& frame = frameState();
     qvp::Form* form = frame.mainForm;
-    frame.mainForm = nullptr;
-    frame.screenCanvas = nullptr;
+    forgetMainForm(frame);
     if (form != nullptr) {
         form->destroy();
         delete form;

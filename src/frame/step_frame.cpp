@@ -33,7 +33,9 @@ std::optional<ChosenFile> StepFrame::openResponseFile(const std::string& fileNam
 }
 
 bool StepFrame::refuseNotAFile(const std::string& name) {
-    const std::string message = notAFileMessage(name, fileKindAt(name));
+    // Opened as a read opens it, so that what has taken the name between the look and the open
+    // is named too, not left to the step's message for a file it cannot open.
+    const std::string message = notAFileMessage(name, ReadableFile(name).kind());
     if (message.empty())
         return false;
     showError(message);

@@ -76,8 +76,9 @@ public:
                      ProjectHold::Access access = ProjectHold::Access::exclusive);
 
     // Whether name leads to something other than a file (a FIFO, a socket, a device or a
-    // folder), which the program never reads; its message is then shown and the step ends.
-    // A name that leads nowhere is left to the step's own message.
+    // folder), which the program never reads, as it is looked at or as it is opened; its
+    // message is then shown and the step ends. A name that leads nowhere, or to a file this
+    // run cannot open, is left to the step's own message.
     bool refuseNotAFile(const std::string& name);
 
     // Whether what a reader read of a project is all of one run: the project of each of

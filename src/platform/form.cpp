@@ -101,6 +101,9 @@ bool Form::createModeless() {
         formCreated();
         platform().showModeless(*this);
     } catch (...) {
+        // A window shown before the throw would outlive the form it shows.
+        if (peer_ != nullptr)
+            platform().closeModeless(*this);
         releaseControls();
         throw;
     }

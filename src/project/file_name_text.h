@@ -11,3 +11,8 @@
 // The name's characters as Latin-1: "?" for each character beyond Latin-1 and for each byte
 // that is not part of a UTF-8 character.
 std::string textOfFileName(std::string_view fileName);
+
+// The text as printable ASCII, which every print queue and printer keeps as it is: "_" for each
+// control character, each character beyond ASCII (its whole UTF-8 sequence) and each byte that
+// is not part of a UTF-8 character.
+std::string printableAscii(std::string_view text);

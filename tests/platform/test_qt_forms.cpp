@@ -495,7 +495,7 @@ TEST_F(QtForms, PrinterCanvasWritesAPdfThroughTheInstalledPrinter) {
     ASSERT_TRUE(found);
     ASSERT_TRUE(printer->attach(*found));
     EXPECT_GT(printer->size().width, 4000); // 600 dots per inch
-    ASSERT_TRUE(printer->startDocument("Quorvane \u2013 exam \u2013 Item 1"));
+    ASSERT_TRUE(printer->startDocument("Quorvane - exam - Item 1"));
     ASSERT_TRUE(printer->startPage());
     printer->setPen({qvp::black, 2, true});
     printer->drawLine({600, 600}, {3000, 600});
@@ -526,8 +526,7 @@ std::string pdfTextString(const std::string& utf8) {
 TEST_F(QtForms, PrinterCanvasNamesEachDocumentsJob) {
     const std::string path = outputPath("named.pdf");
     const std::string files[] = {path, path + ".2.pdf"};
-    const std::string names[] = {"Quorvane \u2013 exam \u2013 Item 1",
-                                 "Quorvane \u2013 exam (2) \u2013 Subject 12"};
+    const std::string names[] = {"Quorvane - exam - Item 1", "Quorvane - exam (2) - Subject 12"};
     for (const std::string& file : files)
         std::filesystem::remove(file);
     qt.usePdfPrinter(path);

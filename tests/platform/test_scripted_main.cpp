@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -147,6 +148,29 @@ TEST(ScriptedMainForm, PaintsCopyTheWindowOffscreenFirstAndBackLater) {
     ASSERT_EQ(ops[1].source->size(), 1u);
     EXPECT_EQ((*ops[1].source)[0].kind, qvp::DrawOp::Kind::Copy);
     EXPECT_EQ((*ops[1].source)[0].source->back().kind, qvp::DrawOp::Kind::Line);
+}
+
+// A main form that throws as it is first painted, the window already shown: the platform lets
+// go of the window with the form's controls, so that the form can go and nothing reaches it.
+class ThrowsAtFirstPaint : public MainSample {
+    void paint() override { throw std::runtime_error("the first paint failed"); }
+};
+
+TEST(ScriptedMainForm, AFormThatThrowsWhileItIsShownLeavesNoWindowBehind) {
+    qvp::ScriptedPlatform ui;
+    qvp::PlatformScope scope(ui);
+    ThrowsAtFirstPaint main;
+    EXPECT_THROW(main.createModeless(), std::runtime_error);
+    EXPECT_FALSE(main.isShown());
+    EXPECT_EQ(main.peer(), nullptr);
+    ui.clickMenu(1000);
+    try {
+        qvp::runMessageLoop();
+        FAIL() << "the menu click found a main form";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("no main form is shown"), std::string::npos)
+            << error.what();
+    }
 }
 
 TEST(Application, StartRunEndAndTheExitStatus) {

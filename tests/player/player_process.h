@@ -207,6 +207,8 @@ public:
             status_ = status;
         return status_ != -1 || pid_ <= 0;
     }
+    // The status waitpid gave for the ended run.
+    int status() const { return status_; }
     bool passed() const { return WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
     std::string errors() const { return readFile(output_ + ".err"); }
 

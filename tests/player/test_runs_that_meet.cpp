@@ -1,6 +1,7 @@
 #include "frame/open_project.h"
 #include "project/project_file.h"
 #include "project/project_hold.h"
+#include "project/readable_file.h"
 #include "project/staged_files.h"
 
 #include "player_process.h"
@@ -730,6 +731,56 @@ TEST_F(RunsThatMeet, AProjectFileReplacedByAFIFOBeforeItIsCopiedEndsTheStep) {
             "message box \"Finished\"", projectWriteMessage(ProjectWriteError::scale, {}))))
             << run.errors();
     EXPECT_EQ(differingFiles(expected, folderContents(work)), "");
+}
+
+// A file a step reads may be replaced between the step's look at it and its open. A FIFO put in
+// its place is opened without waiting for a writer and refused as not a file: the step ends at
+// once with the message that names it, and nothing changes (killed after ten seconds).
+TEST_F(RunsThatMeet, AFileReplacedByAFifoBetweenItsLookAndItsOpenEndsTheStep) {
+    writeFixtureRawFile(work + "/p.dat", layoutOf(71));
+    playWhole(newScript("p.dat", layoutOf(0)));
+    playWhole(analyzeScript("p.qv", smoothings[0]));
+    const FileSet analysed = filesIn(work);
+    const struct {
+        const char* name;
+        std::string file;
+        std::string script;
+        std::string nextEntry; // what the script expects where the step ends
+    } reads[] = {
+        {"New's raw file", work + "/p.dat", newScript("p.dat", layoutOf(0)), "form NewFileDialog1"},
+        {"Analyze's label file", work + "/p.lab", analyzeScript("p.qv", smoothings[1]),
+         "form AnalyseForm"},
+        {"Display's project file", work + "/p.qv",
+         scriptOf({"menu Display", "file DispFile choose $WORK/p.qv", "form NextDisplay",
+                   "  click QuitButton", "end", "menu Exit"}),
+         "form NextDisplay"},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        restore(work, analysed);
+        bool replaced = false;
+        const PlayerRun run = playPausedBefore(
+            read.script, {read.file},
+            [&](int, PlayerRun&) {
+                if (replaced)
+                    return;
+                fs::remove(read.file);
+                ASSERT_EQ(::mkfifo(read.file.c_str(), 0644), 0);
+                replaced = true;
+            },
+            {}, std::chrono::seconds(10));
+        ASSERT_TRUE(replaced) << "the run never opened " << read.file;
+        if (killedAtLimit)
+            ADD_FAILURE() << "the run still waited 10 seconds after a FIFO had replaced "
+                          << read.file;
+        else
+            EXPECT_TRUE(run.errors().starts_with(
+                errorBoxInstead(read.nextEntry, notAFileMessage(read.file, FileKind::fifo))))
+                << run.errors();
+        FileSet expected = analysed;
+        expected[fs::path(read.file).filename().string()] = ""; // the FIFO, which reads as nothing
+        EXPECT_EQ(differingFiles(expected, filesIn(work)), "");
+    }
 }
 
 } // namespace

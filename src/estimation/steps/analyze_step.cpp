@@ -64,11 +64,10 @@ void runAnalyzeStep(StepFrame& frame) {
                                                  numSubjects, scale.numItems)) {
         return endStep(*message);
     }
-    if (frame.refuseNotAFile(files.labels)) {
-        return endStep({});
-    }
-    if (!ReadableFile(files.labels).isOpen()) {
-        return endStep("Unable to open LABfile");
+    // The label file is only looked at here: one that does not open ends the step.
+    if (const ReadableFile labels(files.labels); !labels.isOpen()) {
+        const std::string notAFile = notAFileMessage(files.labels, labels.kind());
+        return endStep(notAFile.empty() ? "Unable to open LABfile" : notAFile);
     }
     if (numSubjects < 1) {
         return endStep("The project has no subjects to analyze");

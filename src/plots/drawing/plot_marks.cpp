@@ -1,6 +1,7 @@
 #include "plots/drawing/plot_marks.h"
 
 #include "project/conversions.h"
+#include "project/file_name_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,10 +62,9 @@ std::string printJobName(std::string_view projectPath, std::string_view plot) {
     const std::size_t slash = projectPath.rfind('/');
     const std::string_view project =
         slash == std::string_view::npos ? projectPath : projectPath.substr(slash + 1);
-    constexpr std::string_view dash = " \u2013 "; // an en dash
-    std::string name = "Quorvane";
-    name.append(dash).append(project).append(dash).append(plot);
-    return name;
+    std::string name = "Quorvane - ";
+    name.append(project).append(" - ").append(plot);
+    return printableAscii(name);
 }
 
 void printPlotPage(qvp::PrinterCanvas& printer, std::string_view jobName,

@@ -29,9 +29,10 @@ void drawLineAcrossBox(qvp::Canvas& canvas, const PlotFrame& frame, const qvp::P
 void drawLineUpFromBottom(qvp::Canvas& canvas, const PlotFrame& frame, const qvp::Pen& pen, float x,
                           float y);
 
-// The job name of a printed plot, such as "Quorvane – exam – Item 3": the program, the
-// project's name without its folder and the plot's. UTF-8, as the project path is; the
-// project path has no extension.
+// The job name of a printed plot, such as "Quorvane - exam - Item 3": the program, the
+// project's name without its folder and the plot's; the project path has no extension. Plain
+// printable ASCII, which print queues and PDF printers keep readable in their file names and
+// titles: a project name's other characters, one each, become "_".
 std::string printJobName(std::string_view projectPath, std::string_view plot);
 
 // One plot as a printed document of one page under the job name: the document and the page are

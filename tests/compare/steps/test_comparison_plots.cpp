@@ -367,7 +367,7 @@ TEST_F(ComparisonPlots, EachPrintedPlotsJobNamesTheReferenceProjectAndThePlot) {
     const std::vector<std::string> names = printer().jobNames();
     ASSERT_EQ(names.size(), plots.size());
     for (std::size_t d = 0; d < plots.size(); ++d)
-        EXPECT_EQ(names[d], "Quorvane \u2013 group1 \u2013 " + plots[d]) << "document " << d;
+        EXPECT_EQ(names[d], "Quorvane - group1 - " + plots[d]) << "document " << d;
 }
 
 TEST_F(ComparisonPlots, WithoutAPrinterThePlotsAreShownAndNothingIsPrinted) {

@@ -178,17 +178,24 @@ TEST_F(DisplayPlotDrawing, OnePageADocumentAndNothingWithoutAPrinter) {
     EXPECT_EQ(printer.recording().jobNames(), std::vector<std::string>{jobName});
 }
 
-// The project is named by the last part of its path, which has no extension, dots and all.
-TEST(PrintJobName, ProgramProjectAndPlot) {
+// The project is named by the last part of its path, which has no extension, dots and all. The
+// name is printable ASCII whatever the project's name holds: each other character, a UTF-8
+// character whole, a control character or a byte that is part of no character, is one "_".
+TEST(PrintJobName, ProgramProjectAndPlotInPrintableAscii) {
     struct Case {
         const char* projectPath;
         const char* expected;
     };
     const Case cases[] = {
-        {"/home/user/quorvane/exam", "Quorvane \u2013 exam \u2013 Item 3"},
-        {"exam", "Quorvane \u2013 exam \u2013 Item 3"},
-        {"/data/2001.spring/exam.v2", "Quorvane \u2013 exam.v2 \u2013 Item 3"},
-        {"/home/user/Pr\u00fcfung", "Quorvane \u2013 Pr\u00fcfung \u2013 Item 3"},
+        {"/home/user/quorvane/exam", "Quorvane - exam - Item 3"},
+        {"exam", "Quorvane - exam - Item 3"},
+        {"/data/2001.spring/exam.v2", "Quorvane - exam.v2 - Item 3"},
+        {"/home/user/Pr\u00fcfung", "Quorvane - Pr_fung - Item 3"},
+        {"/home/user/\u8a66\u9a13 \u2013 \U0001f600", "Quorvane - __ _ _ - Item 3"},
+        {"/home/user/a\tb\nc\x7f", "Quorvane - a_b_c_ - Item 3"},
+        {"/home/user/Pr\xfc"
+         "fung\xc3",
+         "Quorvane - Pr_fung_ - Item 3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(printJobName(c.projectPath, "Item 3"), c.expected) << c.projectPath;

@@ -183,7 +183,7 @@ TEST_F(DisplayStep, EachPrintedPlotsJobNamesTheProjectAndThePlot) {
     const std::vector<std::string> names = ui.printerRecordings().back()->jobNames();
     ASSERT_EQ(names.size(), plots.size());
     for (std::size_t d = 0; d < plots.size(); ++d)
-        EXPECT_EQ(names[d], "Quorvane \u2013 exam \u2013 " + plots[d]) << "document " << d;
+        EXPECT_EQ(names[d], "Quorvane - exam - " + plots[d]) << "document " << d;
 }
 
 TEST_F(DisplayStep, WithoutAPrinterPlotsAreShownAndPrintingReachesNothing) {

@@ -283,7 +283,7 @@ TEST_F(QtDisplayGallery, EveryPlotFitsTheWindowAndThePages) {
     fs::remove(pdf);
     qvp::qt::QtPrinterCanvas printer(pdf.string());
     ASSERT_TRUE(printer.attach({"PDF"}));
-    printPlotPage(printer, "Quorvane \u2013 gallery \u2013 Item 1", [&](qvp::Canvas& page) {
+    printPlotPage(printer, "Quorvane - gallery - Item 1", [&](qvp::Canvas& page) {
         drawPrintedDisplayPlot(page, paper, item.heading, axis, item.values);
     });
     ASSERT_TRUE(fs::exists(pdf));
