@@ -97,16 +97,16 @@ std::string createStagedFile(const std::string& target) {
 
 // Gives the staged file the permission bits of the regular file it is to replace, as a plain
 // rewrite of that file would leave them; a new file keeps the mode of its create. Changed only
-// where they differ, so that a file system of fixed modes takes the file as it is.
-bool takeModeOfReplaced(const std::string& staged, const std::string& target) {
+// where they differ, and at best: a file system that keeps modes of its own takes the file as
+// it is, which is better than no file.
+void takeModeOfReplaced(const std::string& staged, const std::string& target) {
     struct stat replaced {};
-    if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
-        return true;
     struct stat made {};
-    if (::stat(staged.c_str(), &made) != 0)
-        return false;
-    const mode_t kept = replaced.st_mode & 0777;
-    return (made.st_mode & 0777) == kept || ::chmod(staged.c_str(), kept) == 0;
+    if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode) ||
+        ::stat(staged.c_str(), &made) != 0)
+        return;
+    if (const mode_t kept = replaced.st_mode & 0777; (made.st_mode & 0777) != kept)
+        ::chmod(staged.c_str(), kept);
 }
 
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
@@ -153,8 +153,10 @@ bool StagedFiles::replaceable(const std::string& target) {
 
 bool StagedFiles::putInPlace(const std::string& target) {
     const auto entry = staged_.find(target);
-    if (entry == staged_.end() || !takeModeOfReplaced(entry->second, target) ||
-        std::rename(entry->second.c_str(), target.c_str()) != 0)
+    if (entry == staged_.end())
+        return false;
+    takeModeOfReplaced(entry->second, target);
+    if (std::rename(entry->second.c_str(), target.c_str()) != 0)
         return false;
     staged_.erase(entry);
     return true;
