@@ -244,9 +244,7 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         return endStep("");
     // Read through one open, so that all it holds is of one run even where it is not held: the
     // one made before the hold while the name still leads to it.
-    if (identityAt(fileName) != chosen->file.identity())
-        chosen->file = ReadableFile(fileName);
-    const RecordFile file(std::move(chosen->file));
+    const RecordFile file(openedAt(std::move(chosen->file), fileName));
     if (!hasProjectHeader(file))
         return endStep(notQvFile);
 

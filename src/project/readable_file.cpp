@@ -93,6 +93,12 @@ FileKind fileKindAt(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 ? kindOf(info) : FileKind::none;
 }
 
+ReadableFile openedAt(ReadableFile file, const std::string& name) {
+    if (identityAt(name) == file.identity())
+        return file;
+    return ReadableFile(name);
+}
+
 FileIdentity identityAt(const std::string& name) {
     struct stat info {};
     return ::stat(name.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};

@@ -63,6 +63,10 @@ private:
 // What name leads to now.
 FileKind fileKindAt(const std::string& name);
 
+// file, opened at name earlier, while name still leads to that file unchanged; otherwise name
+// opened anew.
+ReadableFile openedAt(ReadableFile file, const std::string& name);
+
 // The identity of what name leads to now; nothing that can be looked at gives an identity no
 // file has.
 FileIdentity identityAt(const std::string& name);

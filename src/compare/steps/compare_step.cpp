@@ -13,12 +13,14 @@
 #include "project/item_options.h"
 #include "project/project_files.h"
 #include "project/project_hold.h"
+#include "project/readable_file.h"
 #include "project/staged_files.h"
 #include "project/state.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,8 +66,10 @@ public:
             return false;
         }
         const std::string fileName = dialog.chosenName();
-        if (frame_.refuseNotAFile(fileName)) {
-            return false;
+        ReadableFile chosen(fileName);
+        if (const std::string notAFile = notAFileMessage(fileName, chosen.kind());
+            !notAFile.empty()) {
+            return refuse(notAFile);
         }
         // The reference project, at whose path the table is written, is held for the step:
         // alone, but for a chosen file in a folder this user may only read. A focal group is only
@@ -77,8 +81,9 @@ public:
                              !frame_.holdProject(reading, fileName, ProjectHold::Access::shared)) {
             return false;
         }
-        // Read through one open, so that all it holds is of one run even where it is not held.
-        const RecordFile file(fileName);
+        // Read through one open, so that all it holds is of one run even where it is not held:
+        // the one made before the hold while the name still leads to it.
+        const RecordFile file(openedAt(std::move(chosen), fileName));
         if (!hasProjectHeader(file)) {
             return refuse(group == 0 ? openMessages::notQvFile
                                      : "File for focal group " + groupNumber(group) +
