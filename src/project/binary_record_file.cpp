@@ -71,15 +71,10 @@ std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {
     const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
     if (offset < windowStart_ || offset >= windowEnd) {
         readAhead_ = readAhead_ == 0 ? firstReadAhead : std::min(2 * readAhead_, mostReadAhead);
-        const std::size_t readAhead = readAhead_;
-        window_.resize(readAhead);
+        window_.resize(readAhead_);
         windowStart_ = offset;
-        ssize_t got = -1;
-        do {
-            got =
-                ::pread(file_.descriptor(), window_.data(), readAhead, static_cast<off_t>(offset));
-        } while (got < 0 && errno == EINTR);
-        window_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        window_.resize(file_.readAt(reinterpret_cast<char*>(window_.data()), readAhead_,
+                                    static_cast<off_t>(offset)));
     }
     const auto from = static_cast<std::size_t>(offset - windowStart_);
     return std::span<const uint8_t>(window_).subspan(std::min(from, window_.size()));

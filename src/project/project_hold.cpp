@@ -120,12 +120,6 @@ int openLockFile(const std::string& name, ProjectHold::Access access, bool& crea
     }
 }
 
-// Takes the lock of fd at once or not at all. Only writers take it alone, so a reader refused
-// has met a writer.
-bool lockFile(int fd, ProjectHold::Access access) {
-    return ::flock(fd, (access == ProjectHold::Access::shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
-}
-
 } // namespace
 
 std::string projectLockName(const std::string& projectFile) {
@@ -219,7 +213,9 @@ ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access ac
             ::close(fd);
             return refuse(Result::cannotLock);
         }
-        if (!lockFile(fd, access)) {
+        // At once or not at all: only writers take the lock alone, so a reader refused has met
+        // a writer.
+        if (::flock(fd, (access == Access::shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
             const bool taken = errno == EWOULDBLOCK;
             // A file no run can lock is of no use to the next one either.
             if (created && !taken)
