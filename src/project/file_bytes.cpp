@@ -4,8 +4,11 @@
 #include "project/readable_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -14,7 +17,32 @@ namespace {
 // Bytes one thread reads at a time.
 constexpr std::size_t bytesPerPiece = std::size_t{1} << 20;
 
+// The size of a huge page on the machines the program runs on; a block of at least this
+// many bytes is aligned to it, so that every whole huge page of it can be one.
+constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
+
 } // namespace
+
+char* ByteBlock::allocateBytes(std::size_t size) {
+    const bool huge = size >= hugePageBytes;
+    const std::size_t rounded = (size + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
+    void* bytes = huge ? std::aligned_alloc(hugePageBytes, rounded)
+                       : std::malloc(std::max<std::size_t>(size, 1));
+    if (bytes == nullptr) {
+        throw std::bad_alloc();
+    }
+#ifdef MADV_HUGEPAGE
+    // Only advice: without huge pages the block is made of plain ones.
+    if (huge) {
+        ::madvise(bytes, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    return static_cast<char*>(bytes);
+}
+
+void ByteBlock::FreeBytes::operator()(char* bytes) const {
+    std::free(bytes);
+}
 
 FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
     return readFileBytes(ReadableFile(fileName), size);
