@@ -39,14 +39,25 @@ void RecordEncoder::putText(const std::string& text) {
     data.push_back(0);
 }
 
-bool writeBytesAt(const std::string& fileName, int64_t position,
-                  const std::vector<uint8_t>& bytes) {
+namespace {
+
+// The bytes of bytes that went in, and whether the file opened and closed.
+struct WriteOutcome {
+    bool opened = false;
+    std::size_t written = 0;
+    bool closed = false;
+};
+
+WriteOutcome writeAt(const std::string& fileName, int64_t position,
+                     std::span<const uint8_t> bytes) {
+    WriteOutcome outcome;
     int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd < 0) {
-        return false;
+        return outcome;
     }
+    outcome.opened = true;
     bool ok = true;
-    std::size_t done = 0;
+    std::size_t& done = outcome.written;
     while (ok && done < bytes.size()) {
         ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                                    static_cast<off_t>(position + static_cast<int64_t>(done)));
@@ -58,10 +69,21 @@ bool writeBytesAt(const std::string& fileName, int64_t position,
             done += static_cast<std::size_t>(written);
         }
     }
-    if (::close(fd) != 0) {
-        ok = false;
-    }
-    return ok;
+    outcome.closed = ::close(fd) == 0;
+    return outcome;
+}
+
+} // namespace
+
+bool writeBytesAt(const std::string& fileName, int64_t position, std::span<const uint8_t> bytes) {
+    const WriteOutcome outcome = writeAt(fileName, position, bytes);
+    return outcome.opened && outcome.written == bytes.size() && outcome.closed;
+}
+
+std::size_t bytesWrittenAt(const std::string& fileName, int64_t position,
+                           std::span<const uint8_t> bytes) {
+    const WriteOutcome outcome = writeAt(fileName, position, bytes);
+    return outcome.closed ? outcome.written : 0;
 }
 
 std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {

@@ -1,10 +1,13 @@
 #include "project/project_file.h"
 
 #include "project/binary_record_file.h"
+#include "project/parallel.h"
 #include "project/readable_file.h"
 #include "project/staged_files.h"
 #include "project/state.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,25 +17,86 @@
 namespace {
 
 constexpr int32_t firstRecordPosition = 18;
+// Item and option records one thread encodes at a time: about 50 KB.
+constexpr int64_t recordsPerPart = 64;
 
-ProjectWriteError writeRecords(const std::string& fileName, const QVScale& scale,
+// Every record's bytes after prefix, in file order, and where the item and option records
+// begin; the items and options are encoded side by side, a range of them at a time.
+struct EncodedRecords {
+    std::vector<uint8_t> bytes;
+    std::size_t itemsStart = 0;
+    std::size_t optionsStart = 0;
+    bool itemRefused = false; // an item record that QVItems::fileput refuses
+};
+
+EncodedRecords encodeRecords(std::span<const uint8_t> prefix, const QVScale& scale,
+                             const std::vector<QVItems>& items,
+                             const std::vector<QVOptions>& options) {
+    const auto itemParts =
+        static_cast<int64_t>((items.size() + recordsPerPart - 1) / recordsPerPart);
+    const auto optionParts =
+        static_cast<int64_t>((options.size() + recordsPerPart - 1) / recordsPerPart);
+    std::vector<RecordEncoder> parts(static_cast<std::size_t>(itemParts + optionParts));
+    std::atomic<bool> itemRefused{false};
+    parallelFor(itemParts + optionParts, [&](int64_t part) {
+        RecordEncoder& out = parts[static_cast<std::size_t>(part)];
+        if (part < itemParts) {
+            const std::size_t end =
+                std::min(items.size(), static_cast<std::size_t>((part + 1) * recordsPerPart));
+            for (auto t = static_cast<std::size_t>(part * recordsPerPart); t < end; ++t) {
+                if (!items[t].encode(out)) {
+                    itemRefused.store(true);
+                }
+            }
+            return;
+        }
+        const int64_t first = (part - itemParts) * recordsPerPart;
+        const std::size_t end =
+            std::min(options.size(), static_cast<std::size_t>(first + recordsPerPart));
+        for (auto k = static_cast<std::size_t>(first); k < end; ++k) {
+            options[k].encode(out);
+        }
+    });
+    RecordEncoder scaleRecord;
+    scale.encode(scaleRecord);
+    EncodedRecords encoded;
+    encoded.itemRefused = itemRefused.load();
+    std::size_t size = prefix.size() + scaleRecord.bytes().size();
+    for (const RecordEncoder& part : parts) {
+        size += part.bytes().size();
+    }
+    std::vector<uint8_t>& bytes = encoded.bytes;
+    bytes.reserve(size);
+    bytes.insert(bytes.end(), prefix.begin(), prefix.end());
+    bytes.insert(bytes.end(), scaleRecord.bytes().begin(), scaleRecord.bytes().end());
+    auto append = [&bytes](const RecordEncoder& part) {
+        bytes.insert(bytes.end(), part.bytes().begin(), part.bytes().end());
+    };
+    encoded.itemsStart = bytes.size();
+    std::for_each(parts.begin(), parts.begin() + itemParts, append);
+    encoded.optionsStart = bytes.size();
+    std::for_each(parts.begin() + itemParts, parts.end(), append);
+    return encoded;
+}
+
+// The records written at once from position on, after prefix; a write that fails is the
+// failure of the record it failed in.
+ProjectWriteError writeRecords(const std::string& fileName, int64_t position,
+                               std::span<const uint8_t> prefix, const QVScale& scale,
                                const std::vector<QVItems>& items,
                                const std::vector<QVOptions>& options) {
-    int32_t position = firstRecordPosition;
-    if (!scale.fileput(fileName, position)) {
+    const EncodedRecords encoded = encodeRecords(prefix, scale, items, options);
+    if (encoded.itemRefused) {
+        return ProjectWriteError::items;
+    }
+    const std::size_t written = bytesWrittenAt(fileName, position, encoded.bytes);
+    if (written == encoded.bytes.size()) {
+        return ProjectWriteError::none;
+    }
+    if (written < encoded.itemsStart) {
         return ProjectWriteError::scale;
     }
-    for (const QVItems& item : items) {
-        if (!item.fileput(fileName, position)) {
-            return ProjectWriteError::items;
-        }
-    }
-    for (const QVOptions& option : options) {
-        if (!option.fileput(fileName, position)) {
-            return ProjectWriteError::options;
-        }
-    }
-    return ProjectWriteError::none;
+    return written < encoded.optionsStart ? ProjectWriteError::items : ProjectWriteError::options;
 }
 
 bool syncFile(const std::string& fileName) {
@@ -81,10 +145,7 @@ ProjectWriteError writeNewProject(const std::string& fileName, const QVScale& sc
     std::vector<uint8_t> header(projectFileHeaderText,
                                 projectFileHeaderText + std::strlen(projectFileHeaderText));
     header.push_back(0);
-    if (!writeBytesAt(fileName, 0, header)) {
-        return ProjectWriteError::scale;
-    }
-    return writeRecords(fileName, scale, items, options);
+    return writeRecords(fileName, 0, header, scale, items, options);
 }
 
 ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVScale& scale,
@@ -107,7 +168,8 @@ ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVSca
     if (copyName.empty() || !copyProjectBytes(target.string(), copyName)) {
         return ProjectWriteError::scale;
     }
-    ProjectWriteError result = writeRecords(copyName, scale, items, options);
+    ProjectWriteError result =
+        writeRecords(copyName, firstRecordPosition, {}, scale, items, options);
     if (result == ProjectWriteError::none &&
         (!syncFile(copyName) || !staged.putInPlace(target.string()))) {
         result = ProjectWriteError::replace;
