@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -38,8 +39,6 @@ float scaleWeight(char code) {
     }
     return 0.0f;
 }
-
-constexpr std::size_t writeBufferSize = 1 << 20;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -195,27 +194,21 @@ RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layo
     return {RawDataStatus::ok, {}, layout.numRecords};
 }
 
-// Subject records taken apart at a time: as many as fit in this much text.
-constexpr std::size_t batchTextBytes = std::size_t{8} << 20;
+// Text read ahead at a time for the subject records, and subject records read at a time
+// when they are read line by line.
+constexpr std::size_t aheadBytes = std::size_t{4} << 20;
+constexpr std::size_t batchTextBytes = std::size_t{4} << 20;
 constexpr int32_t batchRecords = 1 << 14;
 // Records one thread takes apart at a time, and items whose responses one thread counts.
 constexpr int64_t recordsPerBlock = 256;
-constexpr int64_t itemsPerBlock = 16;
+constexpr int64_t itemsPerBlock = 32;
+
+using Line = RawLineReader::Line;
 
 // Where one line of a record stands in the text of its batch.
 struct LineSpan {
     std::size_t offset = 0;
     std::size_t length = 0;
-};
-
-// The subject records of one batch: the lines of each, then each record's responses and
-// label and whether its selection items keep it.
-struct RecordBatch {
-    int32_t count = 0;
-    std::vector<LineSpan> lines; // recordLines for each record
-    std::vector<char> responses; // numItems for each record
-    std::vector<char> labels;    // numLabelChars for each record
-    std::vector<char> kept;
 };
 
 // How often the selected subjects gave each response byte to each item, and the first of
@@ -229,27 +222,33 @@ struct ResponseTally {
 class RecordReader {
 public:
     RecordReader(const RawDataRequest& request, const RecordLayout& layout)
-        : request_(request), layout_(layout), reader_(request.rawFile), numItems_(request.numItems),
+        : request_(request), layout_(layout), numItems_(request.numItems),
           numLabelChars_(request.numLabelChars),
           itemFieldCount_(numItems_ + static_cast<int32_t>(request.selectionIndices.size())),
           isSelection_(itemFieldCount_, false), selectionCodes_(itemFieldCount_, ' ') {
         for (int32_t index : request.selectionIndices) {
             isSelection_[index] = true;
         }
-        if (request.countsInFirstLine) {
-            reader_.readLine(line_);
-        }
+        startReading();
     }
 
     // The key record: the answer key, the first code of every item and the codes the
     // selection items must match.
     void readKeyRecord(RawDataTables& tables);
 
-    // Every subject record: the selected ones into the response and label files, their
-    // responses counted into the tables.
+    // Every subject record: the selected ones' responses and labels into the tables and the
+    // response and label files, their responses counted into the tables.
     RawDataResult readSubjectRecords(RawDataTables& tables);
 
 private:
+    // Opens the file and passes over its counts line, if it has one.
+    void startReading() {
+        reader_ = RawLineReader(request_.rawFile);
+        if (request_.countsInFirstLine) {
+            reader_.readLine(line_);
+        }
+    }
+
     // The response or label character of a field of the record being read.
     char fieldChar(int32_t fieldIndex, int32_t& currentLine) {
         const Field& field = layout_.fields[fieldIndex];
@@ -257,27 +256,41 @@ private:
         return charAt(line_, field.column);
     }
 
-    // Reads the lines of up to the next count records into the batch, which holds their
-    // text until the next batch.
-    void readBatch(RecordBatch& batch, int32_t count);
-    // Each record's label, responses and selection, the records side by side.
-    void takeApart(RecordBatch& batch) const;
-    // Counts the responses of the kept records, the first of them being selected subject
-    // firstSelected; the items side by side.
-    void tally(const RecordBatch& batch, int32_t firstSelected, ResponseTally& counted) const;
+    // Every subject record from lines read ahead in parts side by side, a record's blank
+    // lines after its last field among them. False, with what was taken to be taken again,
+    // when such a line is not blank: the character that passes over it would shift the
+    // records after it, which only a reading line by line follows.
+    bool readRecordsAhead(RawDataTables& tables);
+    // Every subject record, line by line: its lines up to its last field's, then one
+    // character for each further line.
+    void readRecordsLineByLine(RawDataTables& tables);
+    // Reads the lines of up to the next count records into lines, which hold their text until
+    // the next batch; the number of records read.
+    int32_t readBatch(std::vector<Line>& lines, int32_t count);
+    // Takes apart count records whose lines follow one another in lines, stride lines apart:
+    // each record's label, responses and selection side by side, the selected ones after
+    // those taken before, and counts their responses.
+    void takeRecords(const Line* lines, std::size_t stride, int32_t count, RawDataTables& tables);
+    // Counts the responses of the subjects from firstSubject on, count of them, the items side
+    // by side.
+    void tally(const RawDataTables& tables, int32_t firstSubject, int32_t count);
     // The codes of each item in order of first appearance after the key, and their
     // frequencies; an error when an item has too many.
-    RawDataResult fillCodeTables(const ResponseTally& counted, RawDataTables& tables) const;
+    RawDataResult fillCodeTables(RawDataTables& tables) const;
 
     const RawDataRequest& request_;
     const RecordLayout& layout_;
-    RawLineReader reader_;
+    RawLineReader reader_{std::string_view(), '\n'};
     std::string line_;
     int32_t numItems_;
     int32_t numLabelChars_;
     int32_t itemFieldCount_;
     std::vector<bool> isSelection_;
     std::vector<char> selectionCodes_;
+    int32_t selected_ = 0;     // subjects selected so far
+    std::vector<char> labels_; // numLabelChars for each of them
+    std::vector<char> kept_;   // whether each record being taken apart is selected
+    ResponseTally counted_;
 };
 
 void RecordReader::readKeyRecord(RawDataTables& tables) {
@@ -305,85 +318,147 @@ void RecordReader::readKeyRecord(RawDataTables& tables) {
     skipTrailingLines(reader_, layout_.trailingLines);
 }
 
-void RecordReader::readBatch(RecordBatch& batch, int32_t count) {
+bool RecordReader::readRecordsAhead(RawDataTables& tables) {
+    const auto fieldLines = static_cast<std::size_t>(layout_.fields.back().line);
+    const std::size_t stride = fieldLines + static_cast<std::size_t>(layout_.trailingLines);
+    std::vector<Line> lines;
+    std::vector<char> carried; // the text of the lines of a record begun in an earlier read
+    for (int32_t read = 0; read < layout_.numRecords;) {
+        if (!reader_.readLinesAhead(lines, aheadBytes)) {
+            return false;
+        }
+        const auto complete = static_cast<int32_t>(std::min<std::size_t>(
+            lines.size() / stride, static_cast<std::size_t>(layout_.numRecords - read)));
+        for (std::size_t k = 0; k < static_cast<std::size_t>(complete) * stride; ++k) {
+            if (k % stride >= fieldLines && (lines[k].length != 0 || !lines[k].endsLine)) {
+                return false;
+            }
+        }
+        takeRecords(lines.data(), stride, complete, tables);
+        read += complete;
+        // The lines of a record begun here wait for the rest of it, the next read replacing
+        // what the reader holds.
+        const auto taken = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(complete) * stride);
+        std::vector<Line> waiting(lines.begin() + taken, lines.end());
+        std::vector<char> text;
+        for (const Line& line : waiting) {
+            text.insert(text.end(), line.text, line.text + line.length);
+        }
+        carried = std::move(text);
+        std::size_t at = 0;
+        for (Line& line : waiting) {
+            line.text = carried.data() + at;
+            at += line.length;
+        }
+        lines = std::move(waiting);
+    }
+    return true;
+}
+
+int32_t RecordReader::readBatch(std::vector<Line>& lines, int32_t count) {
     const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
     reader_.endBatch();
     reader_.beginBatch();
-    batch.count = 0;
-    batch.lines.clear();
+    std::vector<LineSpan> spans;
+    int32_t records = 0;
     // Every record's lines up to the last field's, then one character for each further line.
-    while (batch.count < count && reader_.batchSize() < batchTextBytes) {
+    while (records < count && reader_.batchSize() < batchTextBytes) {
         for (std::size_t k = 0; k < recordLines; ++k) {
             LineSpan line;
             reader_.readLineInBatch(line.offset, line.length);
-            batch.lines.push_back(line);
+            spans.push_back(line);
         }
         skipTrailingLines(reader_, layout_.trailingLines);
-        ++batch.count;
+        ++records;
     }
+    // The batch's text stays where it is until the next batch.
+    lines.clear();
+    for (const LineSpan& span : spans) {
+        lines.push_back({reader_.batchText() + span.offset, span.length, true});
+    }
+    return records;
 }
 
-void RecordReader::takeApart(RecordBatch& batch) const {
+void RecordReader::readRecordsLineByLine(RawDataTables& tables) {
     const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
-    const auto records = static_cast<std::size_t>(batch.count);
+    std::vector<Line> lines;
+    for (int32_t read = 0; read < layout_.numRecords;) {
+        const int32_t records = readBatch(lines, std::min(layout_.numRecords - read, batchRecords));
+        takeRecords(lines.data(), recordLines, records, tables);
+        read += records;
+    }
+    reader_.endBatch();
+}
+
+void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t count,
+                               RawDataTables& tables) {
     const auto items = static_cast<std::size_t>(numItems_);
     const auto labelChars = static_cast<std::size_t>(numLabelChars_);
-    batch.responses.resize(records * items);
-    batch.labels.resize(records * labelChars);
-    batch.kept.resize(records);
-    const char* text = reader_.batchText();
-    parallelForBlocks(batch.count, recordsPerBlock, [&](int64_t begin, int64_t end) {
+    // Every record goes where it would if all before it were selected; the rows of those
+    // that are not are then taken by the selected ones after them.
+    char* const responses = tables.responses.data() + static_cast<std::size_t>(selected_) * items;
+    char* const labels = labels_.data() + static_cast<std::size_t>(selected_) * labelChars;
+    kept_.resize(static_cast<std::size_t>(count));
+    parallelForBlocks(count, recordsPerBlock, [&](int64_t begin, int64_t end) {
         for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
-            const LineSpan* lines = batch.lines.data() + r * recordLines;
+            const Line* record = lines + r * stride;
             auto fieldChar = [&](const Field& field) {
-                const LineSpan& line = lines[field.line - 1];
+                const Line& line = record[field.line - 1];
                 return static_cast<std::size_t>(field.column) <= line.length
-                           ? text[line.offset + static_cast<std::size_t>(field.column) - 1]
+                           ? line.text[static_cast<std::size_t>(field.column) - 1]
                            : ' ';
             };
             for (std::size_t k = 0; k < labelChars; ++k) {
                 const Field onFirstLine{layout_.fields[k].column, 1};
-                batch.labels[r * labelChars + k] = fieldChar(onFirstLine);
+                labels[r * labelChars + k] = fieldChar(onFirstLine);
             }
             bool keep = true;
-            char* responses = batch.responses.data() + r * items;
+            char* row = responses + r * items;
             for (int32_t f = 0, item = 0; f < itemFieldCount_; ++f) {
                 const char response = fieldChar(layout_.fields[numLabelChars_ + f]);
                 if (isSelection_[f]) {
                     keep = keep && response == selectionCodes_[f];
                 } else {
-                    responses[item++] = response;
+                    row[item++] = response;
                 }
             }
-            batch.kept[r] = keep ? 1 : 0;
+            kept_[r] = keep ? 1 : 0;
         }
     });
+    std::size_t selected = 0;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
+        if (kept_[r] == 0) {
+            continue;
+        }
+        if (selected != r) {
+            std::memmove(responses + selected * items, responses + r * items, items);
+            std::memmove(labels + selected * labelChars, labels + r * labelChars, labelChars);
+        }
+        ++selected;
+    }
+    tally(tables, selected_, static_cast<int32_t>(selected));
+    selected_ += static_cast<int32_t>(selected);
 }
 
-void RecordReader::tally(const RecordBatch& batch, int32_t firstSelected,
-                         ResponseTally& counted) const {
+void RecordReader::tally(const RawDataTables& tables, int32_t firstSubject, int32_t count) {
     const auto items = static_cast<std::size_t>(numItems_);
     parallelForBlocks(numItems_, itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
-        int32_t subject = firstSelected;
-        for (std::size_t r = 0; r < static_cast<std::size_t>(batch.count); ++r) {
-            if (batch.kept[r] == 0) {
-                continue;
-            }
-            const char* responses = batch.responses.data() + r * items;
+        for (int32_t subject = firstSubject; subject < firstSubject + count; ++subject) {
+            const char* responses =
+                tables.responses.data() + static_cast<std::size_t>(subject) * items;
             for (auto i = static_cast<std::size_t>(firstItem);
                  i < static_cast<std::size_t>(endItem); ++i) {
                 const std::size_t cell = i * 256 + static_cast<unsigned char>(responses[i]);
-                if (counted.counts[cell]++ == 0) {
-                    counted.firstSeen[cell] = subject;
+                if (counted_.counts[cell]++ == 0) {
+                    counted_.firstSeen[cell] = subject;
                 }
             }
-            ++subject;
         }
     });
 }
 
-RawDataResult RecordReader::fillCodeTables(const ResponseTally& counted,
-                                           RawDataTables& tables) const {
+RawDataResult RecordReader::fillCodeTables(RawDataTables& tables) const {
+    const ResponseTally& counted = counted_;
     std::array<bool, 256> omitted{};
     for (char c : request_.omitChars) {
         omitted[static_cast<unsigned char>(c)] = true;
@@ -441,49 +516,42 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     if (!labels) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
-    std::setvbuf(responses.get(), nullptr, _IOFBF, writeBufferSize);
 
-    // Batch after batch: the records' lines found in file order, taken apart side by side,
-    // written in file order, and their responses counted item by item in subject order.
-    const std::size_t items = static_cast<std::size_t>(numItems_);
-    const std::size_t labelChars = static_cast<std::size_t>(numLabelChars_);
-    ResponseTally counted{std::vector<int32_t>(items * 256, 0),
-                          std::vector<int32_t>(items * 256, -1)};
-    RecordBatch batch;
-    std::string labelText;
-    int32_t selected = 0;
-    for (int32_t read = 0; read < numRecords; read += batch.count) {
-        readBatch(batch, std::min(numRecords - read, batchRecords));
-        takeApart(batch);
-        tally(batch, selected, counted);
-        labelText.clear();
-        const auto records = static_cast<std::size_t>(batch.count);
-        const bool allKept = std::find(batch.kept.begin(), batch.kept.end(), 0) == batch.kept.end();
-        for (std::size_t r = 0; r < records; ++r) {
-            if (batch.kept[r] == 0) {
-                continue;
-            }
-            ++selected;
-            if (labelChars > 0) {
-                labelText.append(batch.labels.data() + r * labelChars, labelChars);
-                labelText.push_back('\n');
-            }
-            if (!allKept) {
-                std::fwrite(batch.responses.data() + r * items, 1, items, responses.get());
-            }
-        }
-        if (allKept) {
-            std::fwrite(batch.responses.data(), 1, records * items, responses.get());
-        }
-        std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
+    const auto items = static_cast<std::size_t>(numItems_);
+    const auto labelChars = static_cast<std::size_t>(numLabelChars_);
+    const auto records = static_cast<std::size_t>(numRecords);
+    tables.responses = ByteBlock(records * items);
+    labels_.resize(records * labelChars);
+    auto startRecords = [&] {
+        selected_ = 0;
+        counted_.counts.assign(items * 256, 0);
+        counted_.firstSeen.assign(items * 256, -1);
+    };
+    startRecords();
+    if (!readRecordsAhead(tables)) {
+        startReading();
+        readKeyRecord(tables);
+        startRecords();
+        readRecordsLineByLine(tables);
     }
-    reader_.endBatch();
-    if (RawDataResult filled = fillCodeTables(counted, tables);
-        filled.status != RawDataStatus::ok) {
+    if (RawDataResult filled = fillCodeTables(tables); filled.status != RawDataStatus::ok) {
         return filled;
     }
     if (std::string message = textError(reader_, request_.rawFile); !message.empty()) {
         return dataError(std::move(message));
+    }
+
+    const auto selected = static_cast<std::size_t>(selected_);
+    std::fwrite(tables.responses.data(), 1, selected * items, responses.get());
+    if (labelChars > 0) {
+        std::vector<char> labelText;
+        labelText.reserve(selected * (labelChars + 1));
+        for (std::size_t s = 0; s < selected; ++s) {
+            const char* label = labels_.data() + s * labelChars;
+            labelText.insert(labelText.end(), label, label + labelChars);
+            labelText.push_back('\n');
+        }
+        std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
                    std::fflush(labels.get()) == 0 && std::ferror(labels.get()) == 0;
@@ -493,7 +561,7 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
     const bool selects = !request_.selectionIndices.empty();
-    return {RawDataStatus::ok, {}, selects ? selected : numRecords};
+    return {RawDataStatus::ok, {}, selects ? selected_ : numRecords};
 }
 
 // Multiple-choice items weigh their key 1 and every other option 0; scale items weigh each
