@@ -9,8 +9,10 @@
 
 namespace {
 
-// Subjects handed to one thread at a time.
+// Subjects handed to one thread at a time, and the responses the item-test correlations
+// take at a time: the threads' blocks of items share them in the cache.
 constexpr int64_t subjectsPerBlock = 1024;
+constexpr std::size_t windowBytes = std::size_t{4} << 20;
 
 // The responses of subject s, NUL-padded into padded where the bytes end early.
 const char* responseRow(const ResponseBytes& responses, std::size_t s, std::vector<char>& padded) {
@@ -193,40 +195,49 @@ void computeItemTestCorrelations(const ResponseBytes& responses, const OptionTab
         int64_t n = 0;
         float x = 0, xx = 0, y = 0, yy = 0, xy = 0;
     };
-    // Each item's sums run over the subjects in order, whichever thread gathers them: a
-    // thread takes a block of items through every subject. An omitted response adds zeros,
-    // which change no sum: none is ever -0.
+    // Each item's sums run over the subjects in order, whichever thread gathers them: the
+    // subjects are taken a window at a time, and in each window a thread takes a block of
+    // items through its subjects, which the first block to read them brings into the cache
+    // the cores share. An omitted response adds zeros, which change no sum: none is ever -0.
     std::vector<Sums> sums(numItems);
-    const int64_t blocks = 2 * int64_t{workerThreadCount()};
+    const int64_t blocks = workerThreadCount();
     const auto itemsPerBlock = static_cast<int64_t>((numItems + blocks - 1) / blocks);
-    parallelForBlocks(
-        static_cast<int64_t>(numItems), itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
-            const auto first = static_cast<std::size_t>(firstItem);
-            const auto width = static_cast<std::size_t>(endItem - firstItem);
-            std::vector<Sums> block(width);
-            std::vector<char> padded;
-            for (std::size_t s = 0; s < testScores.size(); ++s) {
-                const auto* row =
-                    reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded)) +
-                    first;
-                const float* score = scoreOfByte.data() + first;
-                const float y = testScores[s];
-                for (std::size_t k = 0; k < width; ++k) {
-                    const bool answered = !omitted[row[k]];
-                    const float itemX = answered ? score[row[k] * numItems + k] : 0.0f;
-                    const float itemY = answered ? y : 0.0f;
-                    Sums& sum = block[k];
-                    sum.n += answered ? 1 : 0;
-                    sum.y += itemY;
-                    sum.yy += itemY * itemY;
-                    sum.x += itemX;
-                    sum.xx += itemX * itemX;
-                    sum.xy += itemX * itemY;
+    const std::size_t subjectsPerWindow =
+        std::max<std::size_t>(1, windowBytes / std::max<std::size_t>(responses.numItems, 1));
+    for (std::size_t window = 0; window < testScores.size(); window += subjectsPerWindow) {
+        const std::size_t windowEnd = std::min(testScores.size(), window + subjectsPerWindow);
+        parallelForBlocks(
+            static_cast<int64_t>(numItems), itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
+                const auto first = static_cast<std::size_t>(firstItem);
+                const auto width = static_cast<std::size_t>(endItem - firstItem);
+                // The block's sums in a place of its own while it adds: no other thread
+                // writes where they stand.
+                std::vector<Sums> block(sums.begin() + static_cast<std::ptrdiff_t>(first),
+                                        sums.begin() + static_cast<std::ptrdiff_t>(first + width));
+                std::vector<char> padded;
+                for (std::size_t s = window; s < windowEnd; ++s) {
+                    const auto* row =
+                        reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded)) +
+                        first;
+                    const float* score = scoreOfByte.data() + first;
+                    const float y = testScores[s];
+                    for (std::size_t k = 0; k < width; ++k) {
+                        const bool answered = !omitted[row[k]];
+                        const float itemX = answered ? score[row[k] * numItems + k] : 0.0f;
+                        const float itemY = answered ? y : 0.0f;
+                        Sums& sum = block[k];
+                        sum.n += answered ? 1 : 0;
+                        sum.y += itemY;
+                        sum.yy += itemY * itemY;
+                        sum.x += itemX;
+                        sum.xx += itemX * itemX;
+                        sum.xy += itemX * itemY;
+                    }
                 }
-            }
-            std::copy(block.begin(), block.end(),
-                      sums.begin() + static_cast<std::ptrdiff_t>(first));
-        });
+                std::copy(block.begin(), block.end(),
+                          sums.begin() + static_cast<std::ptrdiff_t>(first));
+            });
+    }
     for (std::size_t i = 0; i < numItems; ++i) {
         const Sums& s = sums[i];
         double correlation = 0.0;

@@ -1,6 +1,7 @@
 #include "project/test_scores.h"
 
 #include "support/test_files.h"
+#include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,72 @@ TEST(ComputeItemTestCorrelations, AgreeWithPlainPearsonCorrelation) {
             sum += (i < 3) ? (r == keys[i] ? 1.0f : 0.0f) : (r == ' ' ? 0.0f : r - '0');
         }
         ASSERT_EQ(scores[s], sum) << "subject " << s + 1;
+    }
+}
+
+// The correlations are those of single-precision sums over the subjects in order, bit for
+// bit, on any number of threads: here over more responses than are taken at a time, of
+// multiple-choice items and of scale items with fractional weights.
+TEST(ComputeItemTestCorrelations, SumsRunOverTheSubjectsInOrder) {
+    constexpr int32_t numSubjects = 30000;
+    constexpr int32_t numItems = 150;
+    OptionTable options;
+    std::vector<QVItems> items;
+    for (int32_t i = 0; i < numItems; ++i) {
+        const bool scale = i % 3 == 2;
+        options.optionsPerItem.push_back(4);
+        for (int32_t k = 0; k < 4; ++k) {
+            options.optionCodes.push_back(static_cast<char>('a' + k));
+            options.optionWeights.push_back(scale ? 0.37f * static_cast<float>(k + 1)
+                                                  : (k == i % 4 ? 1.0f : 0.0f));
+        }
+        items.push_back(itemOf(scale ? 'S' : 'M', i % 4));
+    }
+    std::mt19937 random(41);
+    std::string responses(static_cast<std::size_t>(numSubjects) * numItems, ' ');
+    for (char& response : responses) {
+        response = "abcd "[random() % 5];
+    }
+    const ResponseBytes bytes{responses, numItems};
+    std::vector<float> scores;
+    ASSERT_TRUE(computeTestScores(bytes, numSubjects, options, -1, scores));
+
+    std::vector<float> expected(numItems);
+    for (int32_t i = 0; i < numItems; ++i) {
+        int64_t n = 0;
+        float sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
+        for (int32_t s = 0; s < numSubjects; ++s) {
+            const char r = responses[static_cast<std::size_t>(s) * numItems + i];
+            if (r == ' ') {
+                continue;
+            }
+            const float x = items[i].itemType == 'M'
+                                ? (r - 'a' == items[i].correctOption ? 1.0f : 0.0f)
+                                : options.optionWeights[static_cast<std::size_t>(4 * i + r - 'a')];
+            const float y = scores[s];
+            ++n;
+            sx += x;
+            sxx += x * x;
+            sy += y;
+            syy += y * y;
+            sxy += x * y;
+        }
+        const auto count = static_cast<double>(n);
+        const double mx = sx / count;
+        const double my = sy / count;
+        const double vx = sxx / count - mx * mx;
+        const double vy = syy / count - my * my;
+        expected[i] = static_cast<float>((sxy / count - mx * my) / std::sqrt(vx * vy));
+    }
+    ThreadCountScope threads;
+    for (const int count : {1, 3, 8}) {
+        threads.set(count);
+        std::vector<QVItems> correlated = items;
+        computeItemTestCorrelations(bytes, options, correlated, scores, " ");
+        for (int32_t i = 0; i < numItems; ++i) {
+            EXPECT_EQ(correlated[i].itemTestCorrelation, expected[i])
+                << "item " << i + 1 << ", " << count << " threads";
+        }
     }
 }
 
