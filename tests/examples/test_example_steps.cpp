@@ -93,7 +93,7 @@ void expectTraitScoreRows(const std::vector<std::string>& table, char labelPrefi
     }
 }
 
-// The items of the reference project in the DIF table, their lines of one group's block.
+// One group's block of the DIF table: each item's option lines, in the reference's layout.
 struct DifOption {
     bool rightAnswer = false;
     double dif = 0.0;
@@ -134,10 +134,10 @@ TEST_F(ExampleSteps, TheMultipleChoiceTestAndItsSecondGroupGoThroughEveryStep) {
     int32_t position = 18;
     ASSERT_TRUE(scale.fileget(project, position));
     EXPECT_TRUE(scale.analyzed);
-    QVItems item;
+    QVItems ninth;
     for (int i = 1; i <= 9; ++i)
-        ASSERT_TRUE(item.fileget(project, position));
-    EXPECT_EQ(item.label, "Flat");
+        ASSERT_TRUE(ninth.fileget(project, position));
+    EXPECT_EQ(ninth.label, "Flat");
 
     for (const char* name : {"arithmetic.out", "arithmetic.prb", "arithmetic_group2.out",
                              "arithmetic_group2.prb", "arithmetic.abi", "arithmetic.cmp"}) {
