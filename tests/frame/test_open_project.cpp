@@ -696,10 +696,13 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
     Fixture(project).write(qvFile);
     const std::string responses = project + ".exo";
     writeFile(responses, std::string(20, '1'));
+    // The files as a reader opened them, kept open as it keeps them until the check.
+    std::vector<ReadableFile> opened;
     const auto identities = [&] {
-        return std::vector<std::pair<std::string, FileIdentity>>{
-            {qvFile, ReadableFile(qvFile).identity()},
-            {responses, ReadableFile(responses).identity()}};
+        opened.clear();
+        opened.emplace_back(qvFile);
+        opened.emplace_back(responses);
+        return std::vector<StepFrame::FileRead>{{qvFile, &opened[0]}, {responses, &opened[1]}};
     };
     const std::vector<std::string> projectFiles{qvFile};
     {
@@ -721,7 +724,7 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
             << "the run let go of its own hold";
         ui.verifyDone();
     }
-    const ProjectHold unheld;
+    ProjectHold unheld;
     struct Case {
         const char* name;
         std::function<void()> meanwhile;
@@ -750,6 +753,14 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
              file.put('x');
              file.close();
              std::filesystem::last_write_time(qvFile, written + std::chrono::seconds(1));
+         },
+         false},
+        {"the project file put in place anew, its size and time kept",
+         [&] {
+             const auto written = std::filesystem::last_write_time(qvFile);
+             std::filesystem::copy_file(qvFile, qvFile + ".new");
+             std::filesystem::rename(qvFile + ".new", qvFile);
+             std::filesystem::last_write_time(qvFile, written);
          },
          false},
         {"the project file removed", [&] { std::filesystem::remove(qvFile); }, false},
