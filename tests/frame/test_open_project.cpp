@@ -785,4 +785,51 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
     ui.verifyDone();
 }
 
+// A step that ends with a message lets go of every project before the message shows, so that a
+// box left open keeps no other run out: a file that is not a project, a project set up too
+// early, and a header path in a folder this user may not write, where the steps that write
+// only there hold the chosen file alone first.
+TEST_F(OpenProject, AStepThatEndsWithAMessageHoldsNothingWhileItShows) {
+    std::filesystem::create_directory(dir.file("shut"));
+    Fixture elsewhere(dir.file("shut/exam1"));
+    Fixture tooEarly(project);
+    tooEarly.scale.stampYear = 1999;
+    const UnwritableFile shut(dir.file("shut"));
+    if (!shut.made())
+        GTEST_SKIP() << "no folder can be made unwritable here";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string message;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"not a project",
+         [&] { writeFile(qvFile, std::string(40, 'x')); },
+         openMessages::notQvFile,
+         {allSteps, allSteps + std::size(allSteps)}},
+        {"set up too early",
+         [&] { tooEarly.write(qvFile); },
+         openMessages::tooOld,
+         {allSteps, allSteps + std::size(allSteps)}},
+        {"the header's path in a folder this user may not write",
+         [&] { elsewhere.write(qvFile); },
+         openMessages::folderReadOnly(dir.file("shut")),
+         {Step::score, Step::plotFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        for (const Step step : c.steps) {
+            SCOPED_TRACE(stepName(step));
+            ui.expectFileDialog(dialogTitle(step)).choose(qvFile);
+            ui.expectMessage("Error").expectText(c.message).whileShown([&] {
+                EXPECT_EQ(ProjectHold().hold(qvFile), ProjectHold::Result::held)
+                    << "the project is held while the message shows";
+            });
+            EXPECT_FALSE(open(step).has_value());
+        }
+    }
+}
+
 } // namespace
