@@ -105,6 +105,19 @@ inline std::string analyzeScript(const std::string& projectFile, const std::stri
     });
 }
 
+// Plot file of a project on the expected score.
+inline std::string plotFileScript(const std::string& projectFile) {
+    return scriptOf({
+        "menu \"Plot file\"",
+        "file DispFile choose $WORK/" + projectFile,
+        "form DisplayVar",
+        "  click OK",
+        "end",
+        "message Finished press OK",
+        "menu Exit",
+    });
+}
+
 // Compare of these project files, the first the reference, with the labels as proposed and no
 // plot looked at: it writes the DIF table beside the reference project.
 inline std::string compareScript(const std::vector<std::string>& projectFiles) {

@@ -814,15 +814,7 @@ TEST_F(RunsThatMeet, TwoNewsOfAProjectWithALongNameNeverRunTogether) {
 // reads that file: Plot file, stopped before it opens the lock file a reader left, writes the
 // plot file of the project file put in place meanwhile.
 TEST_F(RunsThatMeet, AProjectFileReplacedBeforeTheHoldIsReadAsItStandsOnceHeld) {
-    const std::string plotFile = scriptOf({
-        "menu \"Plot file\"",
-        "file DispFile choose $WORK/p.qv",
-        "form DisplayVar",
-        "  click OK",
-        "end",
-        "message Finished press OK",
-        "menu Exit",
-    });
+    const std::string plotFile = plotFileScript("p.qv");
     const std::vector<FileSet> analysed = analysedTwice();
     std::vector<std::string> plots;
     for (const FileSet& files : analysed) {
