@@ -108,7 +108,7 @@ std::optional<double> parseNumber(std::string_view field) {
 
 std::string numberText(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
 
