@@ -35,19 +35,14 @@ public:
 
     bool dark(double x, double y) const { return darkPixel(pixel(x), pixel(y)); }
 
-    // The share of dark pixels on the row y from x1 to x2 (or the column x, from y1 to y2).
-    double darkShareAcross(double y, double x1, double x2) const {
+    // The share of dark pixels within the area, in points: a row or a column where it is one
+    // pixel high or wide.
+    double darkShare(double left, double top, double right, double bottom) const {
         int count = 0;
         int darkCount = 0;
-        for (int px = pixel(x1); px <= pixel(x2); ++px, ++count)
-            darkCount += darkPixel(px, pixel(y)) ? 1 : 0;
-        return count == 0 ? 0.0 : static_cast<double>(darkCount) / count;
-    }
-    double darkShareDown(double x, double y1, double y2) const {
-        int count = 0;
-        int darkCount = 0;
-        for (int py = pixel(y1); py <= pixel(y2); ++py, ++count)
-            darkCount += darkPixel(pixel(x), py) ? 1 : 0;
+        for (int py = pixel(top); py <= pixel(bottom); ++py)
+            for (int px = pixel(left); px <= pixel(right); ++px, ++count)
+                darkCount += darkPixel(px, py) ? 1 : 0;
         return count == 0 ? 0.0 : static_cast<double>(darkCount) / count;
     }
 
@@ -98,40 +93,40 @@ private:
 // 468, and a graph coordinate (x, y) lies at (144 + 28.8 x, 468 - 216 y).
 inline void expectOneGraphGeometry(const PageRaster& page) {
     ASSERT_TRUE(page.valid());
-    // The box: each side drawn, the inside clear beside it.
-    EXPECT_TRUE(page.dark(144, 330));
-    EXPECT_TRUE(page.dark(432, 330));
-    EXPECT_TRUE(page.dark(200, 252));
-    EXPECT_TRUE(page.dark(200, 468));
-    EXPECT_FALSE(page.dark(147, 330));
-    EXPECT_FALSE(page.dark(200, 255));
-    // The solid line at y 0.25 from x 1 to 9, whole; nothing beyond its ends.
-    EXPECT_GT(page.darkShareAcross(414, 174, 402), 0.99);
-    EXPECT_FALSE(page.dark(170, 414));
-    EXPECT_FALSE(page.dark(406, 414));
+    const struct {
+        double x;
+        double y;
+        bool dark;
+        const char* what;
+    } points[] = {
+        {144, 330, true, "the box's left side"},    {432, 330, true, "the box's right side"},
+        {200, 252, true, "the box's top"},          {200, 468, true, "the box's bottom"},
+        {147, 330, false, "inside the box"},        {200, 255, false, "inside the box"},
+        {170, 414, false, "before the solid line"}, {406, 414, false, "after the solid line"},
+        {144, 470, true, "the x tick at 0"},        {288, 470, true, "the x tick at 5"},
+        {432, 470, true, "the x tick at 10"},       {216, 470, false, "between x ticks"},
+        {142, 252, true, "the y tick at 1"},        {142, 468, true, "the y tick at 0"},
+        {142, 360, false, "between y ticks"},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(page.dark(p.x, p.y), p.dark) << p.what << " at " << p.x << " " << p.y;
+    // The solid line at y 0.25 from x 1 to 9, whole.
+    EXPECT_GT(page.darkShare(174, 414, 402, 414), 0.99);
     // The dashed line at y 0.75: 3 points on and 3 off from its start at x 172.8.
     for (int period = 0; period < 6; ++period) {
         const double start = 172.8 + 6 * period;
         EXPECT_TRUE(page.dark(start + 1.5, 306)) << "dash " << period;
         EXPECT_FALSE(page.dark(start + 4.5, 306)) << "gap " << period;
     }
-    EXPECT_GT(page.darkShareAcross(306, 174, 402), 0.35);
-    EXPECT_LT(page.darkShareAcross(306, 174, 402), 0.65);
+    const double dashed = page.darkShare(174, 306, 402, 306);
+    EXPECT_GT(dashed, 0.35);
+    EXPECT_LT(dashed, 0.65);
     // The reference line at x 5, dotted, from the bottom to the top.
-    const double dotted = page.darkShareDown(288, 320, 400);
+    const double dotted = page.darkShare(288, 320, 288, 400);
     EXPECT_GT(dotted, 0.15);
     EXPECT_LT(dotted, 0.7);
     EXPECT_TRUE(page.inkIn(287, 254, 289, 262));
     EXPECT_TRUE(page.inkIn(287, 458, 289, 466));
-    // The x ticks below the lower side, at 0, 5 and 10; none between.
-    EXPECT_TRUE(page.dark(144, 470));
-    EXPECT_TRUE(page.dark(288, 470));
-    EXPECT_TRUE(page.dark(432, 470));
-    EXPECT_FALSE(page.dark(216, 470));
-    // The y ticks left of the left side, at 0 and 1.
-    EXPECT_TRUE(page.dark(142, 252));
-    EXPECT_TRUE(page.dark(142, 468));
-    EXPECT_FALSE(page.dark(142, 360));
 
     // The x tick labels centred below their ticks.
     const std::optional<InkBox> five = page.inkIn(276, 472.5, 300, 490);
