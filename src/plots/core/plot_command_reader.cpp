@@ -19,6 +19,8 @@ constexpr double pointsPerInch = 72.0;
 // The drawing holds positions in fixed point with 24 bits before the binary point: what lies
 // further than this from the page has no place on it. Widths, sizes and dashes keep to it too.
 constexpr double farthestPosition = 1e6;
+// The font engine takes sizes up to 65535 pixels to the em; the largest page is far smaller.
+constexpr double largestFontSize = 1e4;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -705,9 +707,9 @@ struct PlotCommandReader::Parser {
         double size = 0.0;
         if (!number(parts[0], size))
             return false;
-        if (!(size > 0.0 && size <= farthestPosition))
+        if (!(size > 0.0 && size <= largestFontSize))
             return fail("SetFont takes a size in points above 0 and at most " +
-                        numberText(farthestPosition) + ", not " + quoted(parts[0]));
+                        numberText(largestFontSize) + ", not " + quoted(parts[0]));
         const std::optional<std::size_t> face = standardFontIndex(parts[1]);
         if (!face)
             return fail("unknown font " + quoted(parts[1]) +

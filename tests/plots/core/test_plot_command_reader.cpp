@@ -327,6 +327,8 @@ TEST(PlotCommandReader, RefusesABadLineNamingIt) {
         {graph + "SetFont 10 Arial\n", 6,
          "unknown font \"Arial\": not one of the 35 standard PostScript fonts"},
         {graph + "SetFont big Helvetica\n", 6, "\"big\" is not a number"},
+        {graph + "SetFont 20000 Helvetica\n", 6,
+         "SetFont takes a size in points above 0 and at most 10000, not \"20000\""},
         {graph + "LabelAtPoint Hello\n", 6, "LabelAtPoint takes a text in double quotes"},
         {graph + "LabelAtPoint \"Hello\"\nEndGraph\n", 7,
          "the LabelAtPoint of line 6 takes its position (x y) on the next line"},
