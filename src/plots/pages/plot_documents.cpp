@@ -67,10 +67,20 @@ std::string writeFailure(const std::string& target, int error) {
     return text;
 }
 
+// Where a document's bytes go, and why the first write that failed did.
+struct DocumentStream {
+    std::ostream& out;
+    int error = 0;
+};
+
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
-    auto& out = *static_cast<std::ostream*>(closure);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
-    return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    auto& stream = *static_cast<DocumentStream*>(closure);
+    stream.out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+    if (stream.out)
+        return CAIRO_STATUS_SUCCESS;
+    if (stream.error == 0)
+        stream.error = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
 struct SurfaceDeleter {
@@ -83,7 +93,7 @@ struct ContextDeleter {
 };
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-Surface createSurface(DocumentKind kind, std::ostream& out, PaperSize size) {
+Surface createSurface(DocumentKind kind, DocumentStream& out, PaperSize size) {
     switch (kind) {
     case DocumentKind::postScript:
         return Surface(
@@ -118,37 +128,48 @@ public:
     DocumentWriter(const PlotConversion& conversion, PlotCommandReader& reader, PageFonts& fonts)
         : conversion_(conversion), reader_(reader), fonts_(fonts) {}
 
-    bool write(std::ostream& out, int64_t pageCount) {
+    // Writes the next pageCount pages into target through out.
+    bool write(const std::string& target, std::ostream& out, int64_t pageCount) {
+        DocumentStream stream{out};
+        failure_.clear();
+        writeError_ = 0;
         Surface surface;
         Context cr;
-        for (int64_t k = 0; k < pageCount; ++k) {
+        std::string drawingError;
+        for (int64_t k = 0; k < pageCount && drawingError.empty(); ++k) {
             if (!reader_.nextPage(page_))
                 return changed();
             // The document takes the size of its first page as it begins.
             const PaperSize size = pageSizeOf(page_, conversion_.paper);
             if (!surface) {
-                surface = createSurface(conversion_.kind, out, size);
+                surface = createSurface(conversion_.kind, stream, size);
                 cr.reset(cairo_create(surface.get()));
             } else {
                 setPageSize(conversion_.kind, surface.get(), size);
             }
-            if (std::string error = drawPlotPage(cr.get(), page_, size, fonts_); !error.empty()) {
-                failure_ = noteText(conversion_.input, {page_.line, error});
-                return false;
-            }
-            if (conversion_.kind != DocumentKind::svg)
+            drawingError = drawPlotPage(cr.get(), page_, size, fonts_);
+            if (drawingError.empty() && conversion_.kind != DocumentKind::svg)
                 cairo_show_page(cr.get());
         }
         cr.reset();
         cairo_surface_finish(surface.get());
+        // A write that failed is the output's fault, whatever the drawing made of it.
+        writeError_ = stream.error;
+        if (writeError_ != 0 || !out)
+            return false;
+        if (!drawingError.empty()) {
+            failure_ = noteText(conversion_.input, {page_.line, drawingError});
+            return false;
+        }
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            failure_ = out ? conversion_.output + ": " +
-                                 cairo_status_to_string(cairo_surface_status(surface.get()))
-                           : std::string();
+            failure_ = target + ": " + cairo_status_to_string(cairo_surface_status(surface.get()));
             return false;
         }
         return true;
     }
+
+    // The error of the write that failed, where the output itself failed.
+    int writeError() const { return writeError_; }
 
     // The file ending or failing where the check found a page.
     bool changed() {
@@ -157,7 +178,7 @@ public:
         return false;
     }
 
-    // Why the last write failed, empty where the output itself failed.
+    // Why the last write failed, empty where writing the output failed.
     const std::string& failure() const { return failure_; }
 
 private:
@@ -166,6 +187,7 @@ private:
     PageFonts& fonts_;
     PlotPage page_;
     std::string failure_;
+    int writeError_ = 0;
 };
 
 PlotConversionResult failed(std::string message) {
@@ -237,9 +259,10 @@ PlotConversionResult convertPlotFile(const PlotConversion& conversion,
     for (const std::string& target : targets) {
         errno = 0;
         const bool written = staged.write(
-            target, [&](std::ostream& out) { return writer.write(out, pagesPerFile); });
+            target, [&](std::ostream& out) { return writer.write(target, out, pagesPerFile); });
+        const int error = writer.writeError() != 0 ? writer.writeError() : errno;
         if (!written)
-            return failed(writer.failure().empty() ? writeFailure(target, errno)
+            return failed(writer.failure().empty() ? writeFailure(target, error)
                                                    : writer.failure());
     }
     PlotPage after;

@@ -206,10 +206,10 @@ TEST(PlotDocuments, AFailedConversionLeavesWhatWasThereAsItWas) {
         {"a bad line after a good page, into SVG pages", bad, folder.file("out.svg"),
          DocumentKind::svg, 0, bad + ":42: PolyLine outside a graph"},
         {"a disk that fills as the pages are written", good, folder.file("out.pdf"),
-         DocumentKind::pdf, 6000, folder.file("out.pdf") + ": cannot be written"},
+         DocumentKind::pdf, 6000, folder.file("out.pdf") + ": cannot be written: File too large"},
         {"the same at a later one of several SVG pages", good, folder.file("out.svg"),
          DocumentKind::svg, svgLimit,
-         folder.file("out-" + std::to_string(svgPage) + ".svg") + ": cannot be written"},
+         folder.file("out-" + std::to_string(svgPage) + ".svg") + ": cannot be written: File too large"},
         {"the input named as the output", good, good, DocumentKind::pdf, 0,
          good + ": the file being converted: choose another output"},
     };
@@ -229,7 +229,7 @@ TEST(PlotDocuments, AFailedConversionLeavesWhatWasThereAsItWas) {
             result = convertPlotFile({c.input, c.output, c.kind, letterPaper}, {});
         }
         EXPECT_FALSE(result.converted) << c.what;
-        EXPECT_TRUE(result.message.starts_with(c.message)) << c.what << ": " << result.message;
+        EXPECT_EQ(result.message, c.message) << c.what;
         EXPECT_EQ(readFile(c.input), input) << c.what;
         for (const std::string& output : outputs) {
             if (output != c.input) {
