@@ -22,7 +22,7 @@ FileKind kindOf(const struct stat& info) {
 }
 
 FileIdentity identityOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
 } // namespace
@@ -104,25 +104,27 @@ FileIdentity identityAt(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
 }
 
-std::string notAFileStatement(const std::string& name, FileKind kind) {
-    const char* what = nullptr;
+std::string fileKindWords(FileKind kind) {
     switch (kind) {
     case FileKind::none:
     case FileKind::regular:
         return {};
     case FileKind::folder:
-        what = "a folder";
-        break;
+        return "a folder";
     case FileKind::fifo:
-        what = "a FIFO (named pipe)";
-        break;
+        return "a FIFO (named pipe)";
     case FileKind::socket:
-        what = "a socket";
-        break;
+        return "a socket";
     case FileKind::device:
-        what = "a device";
-        break;
+        return "a device";
     }
+    return {};
+}
+
+std::string notAFileStatement(const std::string& name, FileKind kind) {
+    const std::string what = fileKindWords(kind);
+    if (what.empty())
+        return {};
     return name + " is " + what + ", not a file.";
 }
 

@@ -1,18 +1,21 @@
 #include "project/staged_files.h"
 
+#include "project/long_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string_view>
 
 namespace {
@@ -24,30 +27,6 @@ constexpr std::string_view stagedMark = ".quorvane-staged-";
 constexpr std::string_view stagedLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t stagedLetterCount = 6;
-constexpr std::size_t nameHashDigits = 16;
-
-// The longest file name the folder of target takes.
-std::size_t longestNameBeside(const std::filesystem::path& target) {
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
-}
-
-// FNV-1a over the name, in hexadecimal digits.
-std::string nameHash(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string text(nameHashDigits, '0');
-    for (std::size_t k = nameHashDigits; k-- > 0; hash >>= 4)
-        text[k] = digits[hash & 0xf];
-    return text;
-}
-
 // What every staged name of target holds before its random letters. A name too long to stage
 // whole within the folder's longest name keeps its start, cut between characters, then the mark,
 // a hash of the whole name and a dash, so that two long names that share their start still
@@ -59,10 +38,8 @@ std::string stagedNameStart(const std::filesystem::path& target) {
     if (1 + name.size() + stagedMark.size() + stagedLetterCount <= longest)
         return "." + name + std::string(stagedMark);
     const std::size_t fixed = 1 + stagedMark.size() + nameHashDigits + 1 + stagedLetterCount;
-    std::size_t cut = std::min(name.size(), longest > fixed ? longest - fixed : 0);
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80)
-        --cut;
-    return "." + name.substr(0, cut) + std::string(stagedMark) + nameHash(name) + "-";
+    return "." + std::string(cutBetweenCharacters(name, longest > fixed ? longest - fixed : 0)) +
+           std::string(stagedMark) + nameHash(name) + "-";
 }
 
 bool isStagedNameWithStart(std::string_view fileName, std::string_view start) {
@@ -71,57 +48,117 @@ bool isStagedNameWithStart(std::string_view fileName, std::string_view start) {
                        [](char c) { return stagedLetters.find(c) != std::string_view::npos; });
 }
 
-// Creates a file of its own beside target, as a plain create would (the user's umask gives
-// its mode); its name, or empty when none can be made.
-std::string createStagedFile(const std::string& target) {
-    const std::filesystem::path path(target);
-    const std::string start = (path.parent_path() / stagedNameStart(path)).string();
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, stagedLetters.size() - 1);
-    constexpr int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string name = start;
-        for (std::size_t k = 0; k < stagedLetterCount; ++k)
-            name += stagedLetters[pick(random)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
+// The regular file at target that a file put in place there replaces, if any.
+std::optional<struct stat> replacedFile(const std::string& target) {
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
+        return std::nullopt;
+    return replaced;
 }
 
-// Gives the staged file the permission bits of the regular file it is to replace, as a plain
-// rewrite of that file would leave them; a new file keeps the mode of its create. Changed only
-// where they differ, and at best: a file system that keeps modes of its own takes the file as
-// it is, which is better than no file.
-void takeModeOfReplaced(const std::string& staged, const std::string& target) {
-    struct stat replaced {};
+// Gives the staged file the owner, group and permission bits of the file it replaces, as a
+// plain rewrite of that file would leave them, where this user may give them: root both, a
+// member of the file's group the group. Where it may not, the file keeps the group a plain
+// create gave it (the folder's where it is setgid, else this user's) and the bits all the same.
+// The bits come after the owner, whose change may clear some of them. Changed only where they
+// differ, and at best: a file system that keeps owners or modes of its own takes the file as
+// it is, which is better than no file. ownBits are added for this user while it writes the
+// file under its staged name: they let no one else in.
+void takeOwnersAndModeOf(const std::string& staged, const struct stat& replaced, mode_t ownBits) {
     struct stat made {};
-    if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode) ||
-        ::stat(staged.c_str(), &made) != 0)
+    if (::stat(staged.c_str(), &made) != 0)
         return;
-    if (const mode_t kept = replaced.st_mode & 0777; (made.st_mode & 0777) != kept)
-        ::chmod(staged.c_str(), kept);
+    const bool mayGiveOwner = ::geteuid() == 0;
+    if ((mayGiveOwner && made.st_uid != replaced.st_uid) || made.st_gid != replaced.st_gid)
+        if (::chown(staged.c_str(), mayGiveOwner ? replaced.st_uid : static_cast<uid_t>(-1),
+                    replaced.st_gid) != 0 &&
+            mayGiveOwner)
+            ::chown(staged.c_str(), static_cast<uid_t>(-1), replaced.st_gid);
+    const mode_t bits = (replaced.st_mode & 0777) | ownBits;
+    if (::stat(staged.c_str(), &made) == 0 && (made.st_mode & 07777) != bits)
+        ::chmod(staged.c_str(), bits);
+}
+
+// What this user needs of a staged file while writing it by its name: root, nothing.
+mode_t writersOwnBits() {
+    return ::geteuid() == 0 ? 0 : S_IRUSR | S_IWUSR;
+}
+
+// Creates a file of its own beside target: with the owners and bits of the file it replaces,
+// never wider while it is written, or as a plain create would make it (the user's umask gives
+// its mode) where there is none; its name, or empty when none can be made.
+std::string createStagedFile(const std::string& target) {
+    const std::optional<struct stat> replaced = replacedFile(target);
+    std::string name;
+    const int fd = openNewStagedFile(
+        target, replaced ? (replaced->st_mode & 0777) | writersOwnBits() : 0666, name);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    if (replaced)
+        takeOwnersAndModeOf(name, *replaced, writersOwnBits());
+    return name;
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, bytes + written, size - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// A stream buffer that writes its bytes to an open file as it fills.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!flushBytes())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return flushBytes() ? 0 : -1; }
+
+private:
+    bool flushBytes() {
+        const auto count = static_cast<std::size_t>(pptr() - pbase());
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+        return writeAll(fd_, bytes_.data(), count);
+    }
+
+    int fd_;
+    std::array<char, 1 << 16> bytes_{};
+};
+
+// Opens fileName to be written over, fills it through fill and syncs it.
+bool writeAndSync(const std::string& fileName, const std::function<bool(std::ostream&)>& fill) {
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DescriptorBuffer buffer(fd);
+    std::ostream out(&buffer);
+    bool ok = fill(out) && out.flush() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        ok = count > 0;
-        if (ok)
-            written += static_cast<std::size_t>(count);
-    }
-    ok = ok && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -129,6 +166,24 @@ bool writeAndSync(const std::string& fileName, const std::string& bytes) {
 
 bool isStagedFileOf(std::string_view fileName, const std::string& target) {
     return isStagedNameWithStart(fileName, stagedNameStart(target));
+}
+
+int openNewStagedFile(const std::string& target, mode_t mode, std::string& name) {
+    const std::filesystem::path path(target);
+    const std::string start = (path.parent_path() / stagedNameStart(path)).string();
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, stagedLetters.size() - 1);
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        name = start;
+        for (std::size_t k = 0; k < stagedLetterCount; ++k)
+            name += stagedLetters[pick(random)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 StagedFiles::~StagedFiles() {
@@ -146,6 +201,18 @@ std::string StagedFiles::stage(const std::string& target) {
     return name;
 }
 
+bool StagedFiles::write(const std::string& target,
+                        const std::function<bool(std::ostream&)>& write) {
+    const std::string name = stage(target);
+    if (name.empty())
+        return false;
+    if (writeAndSync(name, write))
+        return true;
+    std::remove(name.c_str());
+    staged_.erase(target);
+    return false;
+}
+
 bool StagedFiles::replaceable(const std::string& target) {
     struct stat info {};
     return ::stat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode);
@@ -155,7 +222,9 @@ bool StagedFiles::putInPlace(const std::string& target) {
     const auto entry = staged_.find(target);
     if (entry == staged_.end())
         return false;
-    takeModeOfReplaced(entry->second, target);
+    // As the file there now has them, which the writes since its staging may not have changed.
+    if (const std::optional<struct stat> replaced = replacedFile(target))
+        takeOwnersAndModeOf(entry->second, *replaced, 0);
     if (std::rename(entry->second.c_str(), target.c_str()) != 0)
         return false;
     staged_.erase(entry);
