@@ -49,30 +49,35 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size) {
 }
 
 FileBytes readFileBytes(const ReadableFile& readable, std::size_t size) {
-    FileBytes file{ByteBlock(size), 0, false};
-    char* bytes = file.block.data();
+    FileBytes file{ByteBlock(size), 0, readable.isOpen()};
+    file.bytesRead = readBytesAt(readable, file.block.data(), size, 0);
+    return file;
+}
+
+std::size_t readBytesAt(const ReadableFile& readable, char* bytes, std::size_t size, off_t offset) {
     if (!readable.isOpen()) {
         std::memset(bytes, 0, size);
-        return file;
+        return 0;
     }
-    file.opened = true;
     const std::size_t pieces = (size + bytesPerPiece - 1) / bytesPerPiece;
     std::vector<std::size_t> read(pieces, 0);
     parallelFor(static_cast<int64_t>(pieces), [&](int64_t piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * bytesPerPiece;
         const std::size_t count = std::min(bytesPerPiece, size - begin);
-        const std::size_t got = readable.readAt(bytes + begin, count, static_cast<off_t>(begin));
+        const std::size_t got =
+            readable.readAt(bytes + begin, count, offset + static_cast<off_t>(begin));
         std::memset(bytes + begin + got, 0, count - got);
         read[static_cast<std::size_t>(piece)] = got;
     });
     // What the file held runs up to the first piece it did not fill.
+    std::size_t bytesRead = 0;
     for (std::size_t piece = 0; piece < pieces; ++piece) {
-        file.bytesRead += read[piece];
+        bytesRead += read[piece];
         if (read[piece] < std::min(bytesPerPiece, size - piece * bytesPerPiece)) {
             break;
         }
     }
-    return file;
+    return bytesRead;
 }
 
 std::optional<std::uintmax_t> regularFileSize(const std::string& fileName) {

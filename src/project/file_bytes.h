@@ -55,6 +55,9 @@ FileBytes readFileBytes(const std::string& fileName, std::size_t size);
 // The same of a file already open.
 class ReadableFile;
 FileBytes readFileBytes(const ReadableFile& file, std::size_t size);
+// The size bytes of the open file from offset on into bytes, read in pieces on every thread,
+// and how many of them it held; the rest read as NUL.
+std::size_t readBytesAt(const ReadableFile& file, char* bytes, std::size_t size, off_t offset);
 
 // The size of fileName when it is a regular file; nothing for anything else.
 std::optional<std::uintmax_t> regularFileSize(const std::string& fileName);

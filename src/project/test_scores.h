@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ struct ResponseBytes {
 
 // The weight each possible response byte adds to a score.
 using ByteWeights = std::array<float, 256>;
+
+// The responses of an open response file of numSubjects subjects, numItems each, read a
+// window of whole subjects at a time into the same memory: use(window, first, count) for each
+// window in order, first the number of its first subject and count its subjects. Bytes the
+// file does not hold read as NUL.
+class ReadableFile;
+void forEachResponseWindow(
+    const ReadableFile& file, std::size_t numSubjects, std::size_t numItems,
+    const std::function<void(const ResponseBytes&, std::size_t, std::size_t)>& use);
 
 // Each subject's sum of weights[k] at its response to item columns[k], over k in order, in
 // single precision, for the subjects of sums (one entry each).

@@ -163,9 +163,10 @@ TEST(ComputeItemTestCorrelations, AgreeWithPlainPearsonCorrelation) {
     }
 }
 
-// The correlations are those of single-precision sums over the subjects in order, bit for
-// bit, on any number of threads: here over more responses than are taken at a time, of
-// multiple-choice items and of scale items with fractional weights.
+// The test scores and correlations are those of single-precision sums over the subjects in
+// order, bit for bit, on any number of threads and read from memory or from a file: here over
+// more responses than are taken at a time, of multiple-choice items and of scale items with
+// fractional weights.
 TEST(ComputeItemTestCorrelations, SumsRunOverTheSubjectsInOrder) {
     constexpr int32_t numSubjects = 30000;
     constexpr int32_t numItems = 150;
@@ -217,14 +218,25 @@ TEST(ComputeItemTestCorrelations, SumsRunOverTheSubjectsInOrder) {
         const double vy = syy / count - my * my;
         expected[i] = static_cast<float>((sxy / count - mx * my) / std::sqrt(vx * vy));
     }
+    // The same from the file, read a window at a time.
+    const TestFolder folder;
+    const std::string file = folder.file("data.exo");
+    writeFile(file, responses);
     ThreadCountScope threads;
     for (const int count : {1, 3, 8}) {
         threads.set(count);
+        std::vector<float> fileScores;
+        ASSERT_TRUE(computeTestScores(file, numSubjects, options, -1, fileScores));
+        EXPECT_EQ(fileScores, scores) << count << " threads";
         std::vector<QVItems> correlated = items;
         computeItemTestCorrelations(bytes, options, correlated, scores, " ");
+        std::vector<QVItems> fromFile = items;
+        computeItemTestCorrelations(file, options, fromFile, scores, " ");
         for (int32_t i = 0; i < numItems; ++i) {
             EXPECT_EQ(correlated[i].itemTestCorrelation, expected[i])
                 << "item " << i + 1 << ", " << count << " threads";
+            EXPECT_EQ(fromFile[i].itemTestCorrelation, expected[i])
+                << "item " << i + 1 << ", " << count << " threads, from the file";
         }
     }
 }

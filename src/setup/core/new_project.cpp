@@ -224,18 +224,14 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
         writeItemSummary(staged.stage(files.itemReport), scale, project.items, project.options);
 
     report(events, 70);
-    // The responses the reader wrote, as it holds them.
-    const auto numItems = static_cast<std::size_t>(input.numItems);
-    const ResponseBytes responses{
-        tables.responses.view().first(static_cast<std::size_t>(read.numSubjects) * numItems),
-        numItems};
     std::vector<float> testScores;
-    if (!computeTestScores(responses, read.numSubjects, project.optionTable, -1, testScores)) {
+    if (!computeTestScores(request.responseFile, read.numSubjects, project.optionTable, -1,
+                           testScores)) {
         return failure("There is no variation in test scores");
     }
     report(events, 80);
-    computeItemTestCorrelations(responses, project.optionTable, project.items, testScores,
-                                input.omitChars);
+    computeItemTestCorrelations(request.responseFile, project.optionTable, project.items,
+                                testScores, input.omitChars);
 
     report(events, 90);
     const std::string projectPart = staged.stage(files.project);

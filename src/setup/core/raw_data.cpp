@@ -131,14 +131,14 @@ struct RecordLayout {
 };
 
 // The first pass over the file: the field layout and the number of records.
-RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layout) {
+RawDataResult readRecordLayout(const RawDataRequest& request, RawLineReader& layoutReader,
+                               RecordLayout& layout) {
     const int32_t numLabelChars = request.numLabelChars;
     const auto selectionCount = static_cast<int32_t>(request.selectionIndices.size());
     const int32_t fieldCount = numLabelChars + request.numItems + selectionCount;
     std::vector<Field>& fields = layout.fields;
     std::string line;
 
-    RawLineReader layoutReader(request.rawFile);
     if (!layoutReader.isOpen()) {
         return dataError("Unable to open file " + request.rawFile);
     }
@@ -221,8 +221,9 @@ struct ResponseTally {
 // The second pass over the file, from the key record on.
 class RecordReader {
 public:
-    RecordReader(const RawDataRequest& request, const RecordLayout& layout)
-        : request_(request), layout_(layout), numItems_(request.numItems),
+    // Reads with the reader of the first pass, from the start of the file again.
+    RecordReader(const RawDataRequest& request, const RecordLayout& layout, RawLineReader& reader)
+        : request_(request), layout_(layout), reader_(reader), numItems_(request.numItems),
           numLabelChars_(request.numLabelChars),
           itemFieldCount_(numItems_ + static_cast<int32_t>(request.selectionIndices.size())),
           isSelection_(itemFieldCount_, false), selectionCodes_(itemFieldCount_, ' ') {
@@ -241,9 +242,9 @@ public:
     RawDataResult readSubjectRecords(RawDataTables& tables);
 
 private:
-    // Opens the file and passes over its counts line, if it has one.
+    // Reads from the start of the file, passing over its counts line, if it has one.
     void startReading() {
-        reader_ = RawLineReader(request_.rawFile);
+        reader_.rewind();
         if (request_.countsInFirstLine) {
             reader_.readLine(line_);
         }
@@ -260,27 +261,27 @@ private:
     // lines after its last field among them. False, with what was taken to be taken again,
     // when such a line is not blank: the character that passes over it would shift the
     // records after it, which only a reading line by line follows.
-    bool readRecordsAhead(RawDataTables& tables);
+    bool readRecordsAhead();
     // Every subject record, line by line: its lines up to its last field's, then one
     // character for each further line.
-    void readRecordsLineByLine(RawDataTables& tables);
+    void readRecordsLineByLine();
     // Reads the lines of up to the next count records into lines, which hold their text until
     // the next batch; the number of records read.
     int32_t readBatch(std::vector<Line>& lines, int32_t count);
     // Takes apart count records whose lines follow one another in lines, stride lines apart:
-    // each record's label, responses and selection side by side, the selected ones after
-    // those taken before, and counts their responses.
-    void takeRecords(const Line* lines, std::size_t stride, int32_t count, RawDataTables& tables);
-    // Counts the responses of the subjects from firstSubject on, count of them, the items side
-    // by side.
-    void tally(const RawDataTables& tables, int32_t firstSubject, int32_t count);
+    // each record's label, responses and selection side by side; the selected ones are
+    // counted and written to the work files after those taken before.
+    void takeRecords(const Line* lines, std::size_t stride, int32_t count);
+    // Counts the responses of the rows of subjects firstSubject on, count of them, the items
+    // side by side.
+    void tally(int32_t firstSubject, int32_t count);
     // The codes of each item in order of first appearance after the key, and their
     // frequencies; an error when an item has too many.
     RawDataResult fillCodeTables(RawDataTables& tables) const;
 
     const RawDataRequest& request_;
     const RecordLayout& layout_;
-    RawLineReader reader_{std::string_view(), '\n'};
+    RawLineReader& reader_;
     std::string line_;
     int32_t numItems_;
     int32_t numLabelChars_;
@@ -288,9 +289,13 @@ private:
     std::vector<bool> isSelection_;
     std::vector<char> selectionCodes_;
     int32_t selected_ = 0;     // subjects selected so far
-    std::vector<char> labels_; // numLabelChars for each of them
-    std::vector<char> kept_;   // whether each record being taken apart is selected
+    ByteBlock rows_;           // the responses of the records being taken apart, numItems each
+    std::vector<char> labels_; // their labels, numLabelChars each
+    std::vector<char> kept_;   // whether each of them is selected
+    std::vector<char> labelText_;
     ResponseTally counted_;
+    std::FILE* responses_ = nullptr; // the work files, written as records are taken
+    std::FILE* labelFile_ = nullptr;
 };
 
 void RecordReader::readKeyRecord(RawDataTables& tables) {
@@ -318,7 +323,7 @@ void RecordReader::readKeyRecord(RawDataTables& tables) {
     skipTrailingLines(reader_, layout_.trailingLines);
 }
 
-bool RecordReader::readRecordsAhead(RawDataTables& tables) {
+bool RecordReader::readRecordsAhead() {
     const auto fieldLines = static_cast<std::size_t>(layout_.fields.back().line);
     const std::size_t stride = fieldLines + static_cast<std::size_t>(layout_.trailingLines);
     std::vector<Line> lines;
@@ -334,7 +339,7 @@ bool RecordReader::readRecordsAhead(RawDataTables& tables) {
                 return false;
             }
         }
-        takeRecords(lines.data(), stride, complete, tables);
+        takeRecords(lines.data(), stride, complete);
         read += complete;
         // The lines of a record begun here wait for the rest of it, the next read replacing
         // what the reader holds.
@@ -379,26 +384,30 @@ int32_t RecordReader::readBatch(std::vector<Line>& lines, int32_t count) {
     return records;
 }
 
-void RecordReader::readRecordsLineByLine(RawDataTables& tables) {
+void RecordReader::readRecordsLineByLine() {
     const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
     std::vector<Line> lines;
     for (int32_t read = 0; read < layout_.numRecords;) {
         const int32_t records = readBatch(lines, std::min(layout_.numRecords - read, batchRecords));
-        takeRecords(lines.data(), recordLines, records, tables);
+        takeRecords(lines.data(), recordLines, records);
         read += records;
     }
     reader_.endBatch();
 }
 
-void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t count,
-                               RawDataTables& tables) {
+void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t count) {
     const auto items = static_cast<std::size_t>(numItems_);
     const auto labelChars = static_cast<std::size_t>(numLabelChars_);
-    // Every record goes where it would if all before it were selected; the rows of those
-    // that are not are then taken by the selected ones after them.
-    char* const responses = tables.responses.data() + static_cast<std::size_t>(selected_) * items;
-    char* const labels = labels_.data() + static_cast<std::size_t>(selected_) * labelChars;
-    kept_.resize(static_cast<std::size_t>(count));
+    const auto records = static_cast<std::size_t>(count);
+    if (rows_.size() < records * items) {
+        rows_ = ByteBlock(records * items);
+    }
+    labels_.resize(records * labelChars);
+    // Every record has a row of its own; the rows of those that are not selected are then
+    // taken by the selected ones after them.
+    char* const responses = rows_.data();
+    char* const labels = labels_.data();
+    kept_.resize(records);
     parallelForBlocks(count, recordsPerBlock, [&](int64_t begin, int64_t end) {
         for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
             const Line* record = lines + r * stride;
@@ -436,16 +445,26 @@ void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t co
         }
         ++selected;
     }
-    tally(tables, selected_, static_cast<int32_t>(selected));
+    tally(selected_, static_cast<int32_t>(selected));
     selected_ += static_cast<int32_t>(selected);
+    std::fwrite(responses, 1, selected * items, responses_);
+    if (labelChars > 0) {
+        labelText_.clear();
+        for (std::size_t r = 0; r < selected; ++r) {
+            labelText_.insert(labelText_.end(), labels + r * labelChars,
+                              labels + (r + 1) * labelChars);
+            labelText_.push_back('\n');
+        }
+        std::fwrite(labelText_.data(), 1, labelText_.size(), labelFile_);
+    }
 }
 
-void RecordReader::tally(const RawDataTables& tables, int32_t firstSubject, int32_t count) {
+void RecordReader::tally(int32_t firstSubject, int32_t count) {
     const auto items = static_cast<std::size_t>(numItems_);
     parallelForBlocks(numItems_, itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
         for (int32_t subject = firstSubject; subject < firstSubject + count; ++subject) {
             const char* responses =
-                tables.responses.data() + static_cast<std::size_t>(subject) * items;
+                rows_.data() + static_cast<std::size_t>(subject - firstSubject) * items;
             for (auto i = static_cast<std::size_t>(firstItem);
                  i < static_cast<std::size_t>(endItem); ++i) {
                 const std::size_t cell = i * 256 + static_cast<unsigned char>(responses[i]);
@@ -508,50 +527,36 @@ RawDataResult RecordReader::fillCodeTables(RawDataTables& tables) const {
 
 RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     const int32_t numRecords = layout_.numRecords;
-    FilePtr responses(std::fopen(request_.responseFile.c_str(), "wb"));
-    if (!responses) {
-        return {RawDataStatus::workFileError, {}, numRecords};
-    }
-    FilePtr labels(std::fopen(request_.labelFile.c_str(), "wb"));
-    if (!labels) {
-        return {RawDataStatus::workFileError, {}, numRecords};
-    }
-
-    const auto items = static_cast<std::size_t>(numItems_);
-    const auto labelChars = static_cast<std::size_t>(numLabelChars_);
-    const auto records = static_cast<std::size_t>(numRecords);
-    tables.responses = ByteBlock(records * items);
-    labels_.resize(records * labelChars);
-    auto startRecords = [&] {
+    FilePtr responses;
+    FilePtr labels;
+    // The work files created, or emptied of what an earlier reading wrote.
+    auto createWorkFiles = [&] {
+        responses.reset(std::fopen(request_.responseFile.c_str(), "wb"));
+        labels.reset(responses ? std::fopen(request_.labelFile.c_str(), "wb") : nullptr);
+        responses_ = responses.get();
+        labelFile_ = labels.get();
         selected_ = 0;
-        counted_.counts.assign(items * 256, 0);
-        counted_.firstSeen.assign(items * 256, -1);
+        const auto cells = static_cast<std::size_t>(numItems_) * 256;
+        counted_.counts.assign(cells, 0);
+        counted_.firstSeen.assign(cells, -1);
+        return responses && labels;
     };
-    startRecords();
-    if (!readRecordsAhead(tables)) {
+    if (!createWorkFiles()) {
+        return {RawDataStatus::workFileError, {}, numRecords};
+    }
+    if (!readRecordsAhead()) {
         startReading();
         readKeyRecord(tables);
-        startRecords();
-        readRecordsLineByLine(tables);
+        if (!createWorkFiles()) {
+            return {RawDataStatus::workFileError, {}, numRecords};
+        }
+        readRecordsLineByLine();
     }
     if (RawDataResult filled = fillCodeTables(tables); filled.status != RawDataStatus::ok) {
         return filled;
     }
     if (std::string message = textError(reader_, request_.rawFile); !message.empty()) {
         return dataError(std::move(message));
-    }
-
-    const auto selected = static_cast<std::size_t>(selected_);
-    std::fwrite(tables.responses.data(), 1, selected * items, responses.get());
-    if (labelChars > 0) {
-        std::vector<char> labelText;
-        labelText.reserve(selected * (labelChars + 1));
-        for (std::size_t s = 0; s < selected; ++s) {
-            const char* label = labels_.data() + s * labelChars;
-            labelText.insert(labelText.end(), label, label + labelChars);
-            labelText.push_back('\n');
-        }
-        std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
                    std::fflush(labels.get()) == 0 && std::ferror(labels.get()) == 0;
@@ -583,10 +588,12 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
         return dataError(std::move(message));
     }
     RecordLayout layout;
-    if (RawDataResult read = readRecordLayout(request, layout); read.status != RawDataStatus::ok) {
+    RawLineReader reader(request.rawFile);
+    if (RawDataResult read = readRecordLayout(request, reader, layout);
+        read.status != RawDataStatus::ok) {
         return read;
     }
-    RecordReader records(request, layout);
+    RecordReader records(request, layout, reader);
     records.readKeyRecord(tables);
     const RawDataResult read = records.readSubjectRecords(tables);
     if (read.status == RawDataStatus::ok) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "project/file_bytes.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,9 +30,6 @@ struct RawDataTables {
     std::vector<int32_t> optionsPerItem; // one per item
     std::vector<int32_t> frequencyTable; // 27 rows; row 26 counts omitted responses
     std::vector<float> weightTable;      // 20 rows
-    // The selected subjects' responses, numItems each, as the response file holds them;
-    // the block may hold more than they take.
-    ByteBlock responses;
 };
 
 enum class RawDataStatus {

@@ -17,6 +17,8 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t lineEndSample = 1 << 18;
 // The text counted at a time, and the least text of a part that a thread reads on its own.
 constexpr std::size_t countedBytes = std::size_t{4} << 20;
+// The least text a thread reads from the file on its own.
+constexpr std::size_t readPieceBytes = std::size_t{1} << 20;
 constexpr std::size_t leastPartBytes = std::size_t{1} << 14;
 
 // Whether CR alone ends more lines than LF, CR LF counting as LF, among the first count bytes
@@ -43,6 +45,14 @@ RawLineReader::RawLineReader(const std::string& fileName) : RawLineReader(Readab
 RawLineReader::RawLineReader(ReadableFile opened)
     : file(std::move(opened)), buffer(bufferSize), text(buffer.data()) {}
 
+void RawLineReader::rewind() {
+    RawLineReader start(std::move(file));
+    // The text read so far is read again from the file, into the same memory.
+    start.buffer = std::move(buffer);
+    start.text = start.buffer.data();
+    *this = std::move(start);
+}
+
 RawLineReader::RawLineReader(std::string_view part, char ending)
     : atEof(true), lineEndKnown(true), lineEnd(ending), otherEnd(ending == '\n' ? '\r' : '\n'),
       text(part.data()), end(part.size()) {}
@@ -61,17 +71,31 @@ void RawLineReader::ensure(std::size_t want) {
         plainUntil -= std::min(plainUntil, keep);
     }
     if (buffer.size() - pos < want) {
-        buffer.resize(std::max(2 * buffer.size(), pos + want));
+        // Only the bytes in use move: fresh memory is not cleared.
+        ByteBlock grown(std::max(2 * buffer.size(), pos + want));
+        std::memcpy(grown.data(), buffer.data(), end);
+        buffer = std::move(grown);
         text = buffer.data();
     }
-    while (end - pos < want && !atEof) {
-        ssize_t got = ::read(file.descriptor(), buffer.data() + end, buffer.size() - end);
-        if (got <= 0) {
-            atEof = true;
-        } else {
-            end += static_cast<std::size_t>(got);
-        }
+    // The buffer filled to its end, a large room in pieces side by side; a piece the file
+    // does not fill is where it ends.
+    const std::size_t room = buffer.size() - end;
+    const std::size_t pieces = std::max<std::size_t>(1, room / readPieceBytes);
+    std::vector<std::size_t> got(pieces, 0);
+    parallelFor(static_cast<int64_t>(pieces), [&](int64_t index) {
+        const auto piece = static_cast<std::size_t>(index);
+        const std::size_t from = piece * room / pieces;
+        const std::size_t to = (piece + 1) * room / pieces;
+        got[piece] = file.readAt(buffer.data() + end + from, to - from,
+                                 static_cast<off_t>(fileOffset + from));
+    });
+    std::size_t read = 0;
+    for (std::size_t piece = 0; piece < pieces && !atEof; ++piece) {
+        read += got[piece];
+        atEof = got[piece] < (piece + 1) * room / pieces - piece * room / pieces;
     }
+    end += read;
+    fileOffset += read;
 }
 
 void RawLineReader::passMarksAtLineStart() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/file_bytes.h"
 #include "project/limits.h"
 #include "project/readable_file.h"
 
@@ -34,6 +35,9 @@ public:
     RawLineReader& operator=(RawLineReader&&) noexcept = default;
 
     bool isOpen() const { return file.isOpen(); }
+
+    // Starts reading the file again from its start, as a reader just made on it.
+    void rewind();
 
     // False, with the line emptied, when no character is left.
     bool readLine(std::string& line);
@@ -113,7 +117,8 @@ private:
     // The bytes from pos up to here hold no NUL and no first byte of a mark: nearly every
     // line is noted without being looked at for them.
     std::size_t plainUntil = 0;
-    std::vector<char> buffer;
+    ByteBlock buffer;
+    std::size_t fileOffset = 0; // where the bytes after the buffer's stand in the file
     const char* text = nullptr; // the buffer's bytes, or the text read from memory
     std::size_t pos = 0;
     std::size_t end = 0;
