@@ -17,8 +17,10 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t lineEndSample = 1 << 18;
 // The text counted at a time, and the least text of a part that a thread reads on its own.
 constexpr std::size_t countedBytes = std::size_t{4} << 20;
-// The least text a thread reads from the file on its own.
+// The least text a thread reads from the file on its own, and the least read at a time:
+// enough for the first part of the file whose line ends tell how its lines end.
 constexpr std::size_t readPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t leastReadBytes = lineEndSample + (std::size_t{1} << 12);
 constexpr std::size_t leastPartBytes = std::size_t{1} << 14;
 
 // Whether CR alone ends more lines than LF, CR LF counting as LF, among the first count bytes
@@ -77,9 +79,11 @@ void RawLineReader::ensure(std::size_t want) {
         buffer = std::move(grown);
         text = buffer.data();
     }
-    // The buffer filled to its end, a large room in pieces side by side; a piece the file
-    // does not fill is where it ends.
-    const std::size_t room = buffer.size() - end;
+    // The bytes wanted and a little more, a large room in pieces side by side; a piece the
+    // file does not fill is where it ends. A reader of a few lines touches no more memory
+    // than its first lines take.
+    const std::size_t room =
+        std::min(buffer.size() - end, std::max(want - available(), leastReadBytes));
     const std::size_t pieces = std::max<std::size_t>(1, room / readPieceBytes);
     std::vector<std::size_t> got(pieces, 0);
     parallelFor(static_cast<int64_t>(pieces), [&](int64_t index) {
