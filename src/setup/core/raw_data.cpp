@@ -288,14 +288,25 @@ private:
     int32_t itemFieldCount_;
     std::vector<bool> isSelection_;
     std::vector<char> selectionCodes_;
-    int32_t selected_ = 0;     // subjects selected so far
-    ByteBlock rows_;           // the responses of the records being taken apart, numItems each
-    std::vector<char> labels_; // their labels, numLabelChars each
-    std::vector<char> kept_;   // whether each of them is selected
-    std::vector<char> labelText_;
+    int32_t selected_ = 0; // subjects selected so far
+    // The selected records of one part: their responses, numItems each, and the text of their
+    // labels for the label file, the records' labels, numLabelChars each, before.
+    struct TakenRecords {
+        ByteBlock rows;
+        std::vector<char> labels;
+        std::vector<char> labelText;
+        std::size_t selected = 0;
+    };
+    // Two, for a part's records are written out while the next part's are taken.
+    std::array<TakenRecords, 2> taken_;
+    std::size_t filling_ = 0; // the one the records being taken apart go to
+    bool waiting_ = false;    // whether the other one waits to be written
+    std::vector<char> kept_;  // whether each record being taken apart is selected
     ResponseTally counted_;
     std::FILE* responses_ = nullptr; // the work files, written as records are taken
     std::FILE* labelFile_ = nullptr;
+    // Writes the selected records of the part before, if any wait.
+    void writeWaiting();
 };
 
 void RecordReader::readKeyRecord(RawDataTables& tables) {
@@ -399,17 +410,26 @@ void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t co
     const auto items = static_cast<std::size_t>(numItems_);
     const auto labelChars = static_cast<std::size_t>(numLabelChars_);
     const auto records = static_cast<std::size_t>(count);
-    if (rows_.size() < records * items) {
-        rows_ = ByteBlock(records * items);
+    TakenRecords& taken = taken_[filling_];
+    if (taken.rows.size() < records * items) {
+        taken.rows = ByteBlock(records * items);
     }
-    labels_.resize(records * labelChars);
+    taken.labels.resize(records * labelChars);
     // Every record has a row of its own; the rows of those that are not selected are then
     // taken by the selected ones after them.
-    char* const responses = rows_.data();
-    char* const labels = labels_.data();
+    char* const responses = taken.rows.data();
+    char* const labels = taken.labels.data();
     kept_.resize(records);
-    parallelForBlocks(count, recordsPerBlock, [&](int64_t begin, int64_t end) {
-        for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
+    // The first thread free writes out the part before while the others take this one apart.
+    const int64_t blocks = (count + recordsPerBlock - 1) / recordsPerBlock;
+    parallelFor(1 + blocks, [&](int64_t block) {
+        if (block == 0) {
+            writeWaiting();
+            return;
+        }
+        const auto begin = static_cast<std::size_t>((block - 1) * recordsPerBlock);
+        const std::size_t end = std::min(records, begin + recordsPerBlock);
+        for (std::size_t r = begin; r < end; ++r) {
             const Line* record = lines + r * stride;
             auto fieldChar = [&](const Field& field) {
                 const Line& line = record[field.line - 1];
@@ -435,7 +455,7 @@ void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t co
         }
     });
     std::size_t selected = 0;
-    for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
+    for (std::size_t r = 0; r < records; ++r) {
         if (kept_[r] == 0) {
             continue;
         }
@@ -447,24 +467,34 @@ void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t co
     }
     tally(selected_, static_cast<int32_t>(selected));
     selected_ += static_cast<int32_t>(selected);
-    std::fwrite(responses, 1, selected * items, responses_);
-    if (labelChars > 0) {
-        labelText_.clear();
-        for (std::size_t r = 0; r < selected; ++r) {
-            labelText_.insert(labelText_.end(), labels + r * labelChars,
-                              labels + (r + 1) * labelChars);
-            labelText_.push_back('\n');
-        }
-        std::fwrite(labelText_.data(), 1, labelText_.size(), labelFile_);
+    taken.selected = selected;
+    taken.labelText.clear();
+    for (std::size_t r = 0; labelChars > 0 && r < selected; ++r) {
+        taken.labelText.insert(taken.labelText.end(), labels + r * labelChars,
+                               labels + (r + 1) * labelChars);
+        taken.labelText.push_back('\n');
     }
+    waiting_ = true;
+    filling_ = 1 - filling_;
+}
+
+void RecordReader::writeWaiting() {
+    if (!waiting_) {
+        return;
+    }
+    const TakenRecords& taken = taken_[1 - filling_];
+    std::fwrite(taken.rows.data(), 1, taken.selected * static_cast<std::size_t>(numItems_),
+                responses_);
+    std::fwrite(taken.labelText.data(), 1, taken.labelText.size(), labelFile_);
+    waiting_ = false;
 }
 
 void RecordReader::tally(int32_t firstSubject, int32_t count) {
     const auto items = static_cast<std::size_t>(numItems_);
     parallelForBlocks(numItems_, itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
         for (int32_t subject = firstSubject; subject < firstSubject + count; ++subject) {
-            const char* responses =
-                rows_.data() + static_cast<std::size_t>(subject - firstSubject) * items;
+            const char* responses = taken_[filling_].rows.data() +
+                                    static_cast<std::size_t>(subject - firstSubject) * items;
             for (auto i = static_cast<std::size_t>(firstItem);
                  i < static_cast<std::size_t>(endItem); ++i) {
                 const std::size_t cell = i * 256 + static_cast<unsigned char>(responses[i]);
@@ -536,6 +566,7 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
         responses_ = responses.get();
         labelFile_ = labels.get();
         selected_ = 0;
+        waiting_ = false;
         const auto cells = static_cast<std::size_t>(numItems_) * 256;
         counted_.counts.assign(cells, 0);
         counted_.firstSeen.assign(cells, -1);
@@ -552,6 +583,7 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
         }
         readRecordsLineByLine();
     }
+    writeWaiting();
     if (RawDataResult filled = fillCodeTables(tables); filled.status != RawDataStatus::ok) {
         return filled;
     }
