@@ -71,16 +71,17 @@ ScoreWeights scoreWeights(const OptionTable& options, int32_t skipItem, std::siz
 
 } // namespace
 
-void forEachResponseWindow(
-    const ReadableFile& file, std::size_t numSubjects, std::size_t numItems,
-    const std::function<void(const ResponseBytes&, std::size_t, std::size_t)>& use) {
+void forEachResponseWindow(const ReadableFile& file, std::size_t numSubjects, std::size_t numItems,
+                           const std::function<void(const ResponseWindow&)>& use) {
     const std::size_t subjectsPerWindow =
         numItems > 0 ? std::max<std::size_t>(1, windowBytes / numItems) : numSubjects;
-    ByteBlock window(std::min(subjectsPerWindow, numSubjects) * numItems);
+    ByteBlock block(std::min(subjectsPerWindow, numSubjects) * numItems);
     for (std::size_t first = 0; first < numSubjects; first += subjectsPerWindow) {
         const std::size_t count = std::min(subjectsPerWindow, numSubjects - first);
-        readBytesAt(file, window.data(), count * numItems, static_cast<off_t>(first * numItems));
-        use(ResponseBytes{window.view().first(count * numItems), numItems}, first, count);
+        const std::size_t bytesRead =
+            readBytesAt(file, block.data(), count * numItems, static_cast<off_t>(first * numItems));
+        const std::size_t held = numItems > 0 ? bytesRead / numItems : (file.isOpen() ? count : 0);
+        use(ResponseWindow{{block.view().first(count * numItems), numItems}, first, count, held});
     }
 }
 
@@ -92,11 +93,11 @@ bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
     testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
     // What the file does not hold reads as NUL, which the raw reader never accepts as a
     // response.
-    forEachResponseWindow(ReadableFile(responseFile), testScores.size(), numItems,
-                          [&](const ResponseBytes& window, std::size_t first, std::size_t count) {
-                              sumResponseWeights(window, weights.columns, weights.weights,
-                                                 std::span(testScores).subspan(first, count));
-                          });
+    forEachResponseWindow(
+        ReadableFile(responseFile), testScores.size(), numItems, [&](const ResponseWindow& window) {
+            sumResponseWeights(window.responses, weights.columns, weights.weights,
+                               std::span(testScores).subspan(window.first, window.count));
+        });
     return testScoresVary(testScores);
 }
 
@@ -286,8 +287,9 @@ void computeItemTestCorrelations(const std::string& responseFile, const OptionTa
     const std::size_t fileItems = options.optionsPerItem.size();
     CorrelationSums sums(options, items, omitChars, std::min(fileItems, items.size()));
     forEachResponseWindow(ReadableFile(responseFile), testScores.size(), fileItems,
-                          [&](const ResponseBytes& window, std::size_t first, std::size_t count) {
-                              sums.add(window, std::span(testScores).subspan(first, count));
+                          [&](const ResponseWindow& window) {
+                              sums.add(window.responses,
+                                       std::span(testScores).subspan(window.first, window.count));
                           });
     sums.store(items);
 }

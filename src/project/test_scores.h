@@ -33,14 +33,21 @@ struct ResponseBytes {
 // The weight each possible response byte adds to a score.
 using ByteWeights = std::array<float, 256>;
 
+// Some subjects' responses as a response file holds them: count subjects from subject first
+// on, of whom the file held the first held whole (the rest read as NUL).
+struct ResponseWindow {
+    ResponseBytes responses;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::size_t held = 0;
+};
+
 // The responses of an open response file of numSubjects subjects, numItems each, read a
-// window of whole subjects at a time into the same memory: use(window, first, count) for each
-// window in order, first the number of its first subject and count its subjects. Bytes the
-// file does not hold read as NUL.
+// window of whole subjects at a time into the same memory: use(window) for each window in
+// order.
 class ReadableFile;
-void forEachResponseWindow(
-    const ReadableFile& file, std::size_t numSubjects, std::size_t numItems,
-    const std::function<void(const ResponseBytes&, std::size_t, std::size_t)>& use);
+void forEachResponseWindow(const ReadableFile& file, std::size_t numSubjects, std::size_t numItems,
+                           const std::function<void(const ResponseWindow&)>& use);
 
 // Each subject's sum of weights[k] at its response to item columns[k], over k in order, in
 // single precision, for the subjects of sums (one entry each).

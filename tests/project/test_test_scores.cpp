@@ -1,5 +1,6 @@
 #include "project/test_scores.h"
 
+#include "project/readable_file.h"
 #include "support/test_files.h"
 #include "support/thread_count.h"
 
@@ -238,6 +239,42 @@ TEST(ComputeItemTestCorrelations, SumsRunOverTheSubjectsInOrder) {
             EXPECT_EQ(fromFile[i].itemTestCorrelation, expected[i])
                 << "item " << i + 1 << ", " << count << " threads, from the file";
         }
+    }
+}
+
+// A response file is read in windows of whole subjects that follow one another; a file that
+// ends early holds whole only the subjects before its end, and the rest read as NUL.
+TEST(ResponseWindows, CoverTheSubjectsInOrder) {
+    constexpr std::size_t numSubjects = 30000;
+    constexpr std::size_t numItems = 150;
+    std::mt19937 random(7);
+    std::string bytes(numSubjects * numItems, ' ');
+    for (char& byte : bytes) {
+        byte = static_cast<char>('a' + random() % 26);
+    }
+    for (const std::size_t held : {numSubjects, std::size_t{29999}, std::size_t{12345}}) {
+        SCOPED_TRACE(held);
+        const TestFolder folder;
+        const std::string file = folder.file("data.exo");
+        // The last subject the file holds part of has half its responses.
+        writeFile(file, bytes.substr(0, held * numItems + (held < numSubjects ? numItems / 2 : 0)));
+        std::string read;
+        std::size_t next = 0;
+        std::size_t heldWhole = 0;
+        forEachResponseWindow(
+            ReadableFile(file), numSubjects, numItems, [&](const ResponseWindow& window) {
+                EXPECT_EQ(window.first, next);
+                EXPECT_EQ(window.responses.bytes.size(), window.count * numItems);
+                next += window.count;
+                heldWhole += window.held;
+                read.append(window.responses.bytes.data(), window.responses.bytes.size());
+            });
+        EXPECT_EQ(next, numSubjects);
+        EXPECT_EQ(heldWhole, held);
+        const std::size_t kept = held * numItems + (held < numSubjects ? numItems / 2 : 0);
+        EXPECT_TRUE(read.substr(0, kept) == bytes.substr(0, kept));
+        EXPECT_EQ(read.find_first_not_of('\0', kept), std::string::npos);
+        EXPECT_EQ(read.size(), bytes.size());
     }
 }
 

@@ -77,11 +77,6 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& respo
         labelBytes = std::move(labels.bytes);
     }
 
-    const std::uintmax_t responseSize = responseFileSize(scale.numSubjects, scale.numItems);
-    const FileBytes responses = readFileBytes(responseFile, responseSize);
-    std::vector<float> testScores;
-    computeTestScores(ResponseBytes{responses.block.view(), numItems}, scale.numSubjects, table, -1,
-                      testScores);
     // The table is written beside the earlier one, which it replaces only when complete.
     StagedFiles staged;
     TraitScoreTableWriter writer(staged.stage(tableName));
@@ -90,65 +85,78 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& respo
     }
     writer.writeHeading(scale.numLabelChars);
 
-    // The subjects whose responses the file still held when it was read.
-    const int64_t withResponses = !responses.opened ? 0
-                                  : numItems > 0
-                                      ? static_cast<int64_t>(responses.bytesRead / numItems)
-                                      : numSubjects;
-
     const OptionLogTerms logTerms(options, table.optionCodes, table.optionsPerItem,
                                   scale.numEvalPoints, scale.numSubjects);
     const int32_t start = scale.numEvalPoints / 2;
-    const int64_t numBlocks = (numSubjects + subjectsPerBlock - 1) / subjectsPerBlock;
-    std::vector<std::string> blockRows(static_cast<std::size_t>(numBlocks));
-    // Every thread searches blocks of subjects and makes their rows; this one writes them in
-    // order and moves the progress bar.
-    auto searchBlock = [&](int64_t block) {
-        const int64_t begin = block * subjectsPerBlock;
-        const int64_t end = std::min(begin + subjectsPerBlock, withResponses);
-        if (begin >= end) {
-            return;
-        }
-        const auto first = static_cast<std::size_t>(begin);
-        const auto count = static_cast<std::size_t>(end - begin);
-        std::vector<int32_t> points(count);
-        maximizeLikelihoodsOnGrid(
-            start, responses.block.view().subspan(first * numItems, count * numItems), logTerms,
-            points);
-        std::string& rows = blockRows[static_cast<std::size_t>(block)];
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t s = first + k;
-            const auto point = static_cast<std::size_t>(points[k]);
-            const std::string_view label =
-                labelChars > 0
-                    ? std::string_view(labelBytes.block.data() + s * (labelChars + 1), labelChars)
-                    : std::string_view();
-            TraitScoreTableWriter::appendRow(
-                rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1), testScores[s],
-                scale.expectedScoreCurve[point] / 1000.0f, scale.traitValues[point]);
-        }
-    };
     const std::vector<ProgressStep> progress = progressSteps(numSubjects);
     auto nextStep = progress.begin();
     TraitScoringResult failure = TraitScoringResult::done;
-    auto writeBlock = [&](int64_t block) {
-        const int64_t end = std::min<int64_t>((block + 1) * subjectsPerBlock, numSubjects);
-        for (int64_t s = block * subjectsPerBlock; s < end; ++s) {
-            if (s >= withResponses) {
-                failure = TraitScoringResult::responsesNotTheProjects;
-                return false;
+    // The responses a window of subjects at a time: their test scores, then in blocks side
+    // by side each subject's point and row, which this thread writes in order, moving the
+    // progress bar.
+    std::vector<float> testScores;
+    std::vector<std::string> blockRows;
+    forEachResponseWindow(
+        responseFile, static_cast<std::size_t>(numSubjects), numItems,
+        [&](const ResponseWindow& window) {
+            if (failure != TraitScoringResult::done) {
+                return;
             }
-            if (nextStep != progress.end() && nextStep->subject == s) {
-                setProgress(nextStep->shown);
-                ++nextStep;
-            }
-        }
-        std::string& rows = blockRows[static_cast<std::size_t>(block)];
-        writer.writeRows(rows);
-        rows = std::string();
-        return true;
-    };
-    if (!parallelForInOrder(numBlocks, searchBlock, writeBlock)) {
+            const auto count = static_cast<int32_t>(window.count);
+            computeTestScores(window.responses, count, table, -1, testScores);
+            const int64_t numBlocks = (count + subjectsPerBlock - 1) / subjectsPerBlock;
+            blockRows.assign(static_cast<std::size_t>(numBlocks), std::string());
+            auto searchBlock = [&](int64_t block) {
+                const int64_t begin = block * subjectsPerBlock;
+                const int64_t end =
+                    std::min<int64_t>(begin + subjectsPerBlock, static_cast<int64_t>(window.held));
+                if (begin >= end) {
+                    return;
+                }
+                const auto first = static_cast<std::size_t>(begin);
+                const auto blockCount = static_cast<std::size_t>(end - begin);
+                std::vector<int32_t> points(blockCount);
+                maximizeLikelihoodsOnGrid(
+                    start, window.responses.bytes.subspan(first * numItems, blockCount * numItems),
+                    logTerms, points);
+                std::string& rows = blockRows[static_cast<std::size_t>(block)];
+                for (std::size_t k = 0; k < blockCount; ++k) {
+                    const std::size_t s = window.first + first + k;
+                    const auto point = static_cast<std::size_t>(points[k]);
+                    const std::string_view label =
+                        labelChars > 0
+                            ? std::string_view(labelBytes.block.data() + s * (labelChars + 1),
+                                               labelChars)
+                            : std::string_view();
+                    TraitScoreTableWriter::appendRow(
+                        rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1),
+                        testScores[first + k], scale.expectedScoreCurve[point] / 1000.0f,
+                        scale.traitValues[point]);
+                }
+            };
+            auto writeBlock = [&](int64_t block) {
+                const int64_t begin = block * subjectsPerBlock;
+                const int64_t end = std::min<int64_t>(begin + subjectsPerBlock, count);
+                for (int64_t k = begin; k < end; ++k) {
+                    // The file ended before this subject's responses.
+                    if (k >= static_cast<int64_t>(window.held)) {
+                        failure = TraitScoringResult::responsesNotTheProjects;
+                        return false;
+                    }
+                    const auto s = static_cast<int64_t>(window.first) + k;
+                    if (nextStep != progress.end() && nextStep->subject == s) {
+                        setProgress(nextStep->shown);
+                        ++nextStep;
+                    }
+                }
+                std::string& rows = blockRows[static_cast<std::size_t>(block)];
+                writer.writeRows(rows);
+                rows = std::string();
+                return true;
+            };
+            parallelForInOrder(numBlocks, searchBlock, writeBlock);
+        });
+    if (failure != TraitScoringResult::done) {
         return failure;
     }
     if (!writer.close() || !staged.putInPlace(tableName)) {
