@@ -17,29 +17,32 @@
 namespace {
 
 constexpr int32_t firstRecordPosition = 18;
-// Item and option records one thread encodes at a time: about 50 KB.
+// Item and option records one thread encodes at a time, and about the bytes of each: about
+// 50 KB.
 constexpr int64_t recordsPerPart = 64;
+constexpr std::size_t recordBytes = 900;
 
-// Every record's bytes after prefix, in file order, and where the item and option records
-// begin; the items and options are encoded side by side, a range of them at a time.
+// Every record's bytes in file order, in the pieces they were encoded in: the header record,
+// then the items and options encoded side by side, a range of them at a time.
 struct EncodedRecords {
-    std::vector<uint8_t> bytes;
-    std::size_t itemsStart = 0;
-    std::size_t optionsStart = 0;
+    RecordEncoder scale;
+    std::vector<RecordEncoder> parts;
+    std::size_t itemParts = 0;
     bool itemRefused = false; // an item record that QVItems::fileput refuses
 };
 
-EncodedRecords encodeRecords(std::span<const uint8_t> prefix, const QVScale& scale,
-                             const std::vector<QVItems>& items,
-                             const std::vector<QVOptions>& options) {
+void encodeRecords(const QVScale& scale, const std::vector<QVItems>& items,
+                   const std::vector<QVOptions>& options, EncodedRecords& encoded) {
     const auto itemParts =
         static_cast<int64_t>((items.size() + recordsPerPart - 1) / recordsPerPart);
     const auto optionParts =
         static_cast<int64_t>((options.size() + recordsPerPart - 1) / recordsPerPart);
-    std::vector<RecordEncoder> parts(static_cast<std::size_t>(itemParts + optionParts));
+    encoded.parts.resize(static_cast<std::size_t>(itemParts + optionParts));
+    encoded.itemParts = static_cast<std::size_t>(itemParts);
     std::atomic<bool> itemRefused{false};
     parallelFor(itemParts + optionParts, [&](int64_t part) {
-        RecordEncoder& out = parts[static_cast<std::size_t>(part)];
+        RecordEncoder& out = encoded.parts[static_cast<std::size_t>(part)];
+        out.reserve(recordsPerPart * recordBytes);
         if (part < itemParts) {
             const std::size_t end =
                 std::min(items.size(), static_cast<std::size_t>((part + 1) * recordsPerPart));
@@ -57,26 +60,8 @@ EncodedRecords encodeRecords(std::span<const uint8_t> prefix, const QVScale& sca
             options[k].encode(out);
         }
     });
-    RecordEncoder scaleRecord;
-    scale.encode(scaleRecord);
-    EncodedRecords encoded;
+    scale.encode(encoded.scale);
     encoded.itemRefused = itemRefused.load();
-    std::size_t size = prefix.size() + scaleRecord.bytes().size();
-    for (const RecordEncoder& part : parts) {
-        size += part.bytes().size();
-    }
-    std::vector<uint8_t>& bytes = encoded.bytes;
-    bytes.reserve(size);
-    bytes.insert(bytes.end(), prefix.begin(), prefix.end());
-    bytes.insert(bytes.end(), scaleRecord.bytes().begin(), scaleRecord.bytes().end());
-    auto append = [&bytes](const RecordEncoder& part) {
-        bytes.insert(bytes.end(), part.bytes().begin(), part.bytes().end());
-    };
-    encoded.itemsStart = bytes.size();
-    std::for_each(parts.begin(), parts.begin() + itemParts, append);
-    encoded.optionsStart = bytes.size();
-    std::for_each(parts.begin() + itemParts, parts.end(), append);
-    return encoded;
 }
 
 // The records written at once from position on, after prefix; a write that fails is the
@@ -85,18 +70,30 @@ ProjectWriteError writeRecords(const std::string& fileName, int64_t position,
                                std::span<const uint8_t> prefix, const QVScale& scale,
                                const std::vector<QVItems>& items,
                                const std::vector<QVOptions>& options) {
-    const EncodedRecords encoded = encodeRecords(prefix, scale, items, options);
+    EncodedRecords encoded;
+    encodeRecords(scale, items, options, encoded);
     if (encoded.itemRefused) {
         return ProjectWriteError::items;
     }
-    const std::size_t written = bytesWrittenAt(fileName, position, encoded.bytes);
-    if (written == encoded.bytes.size()) {
+    std::vector<std::span<const uint8_t>> pieces = {prefix, encoded.scale.bytes()};
+    const std::size_t itemsStart = prefix.size() + encoded.scale.bytes().size();
+    std::size_t optionsStart = itemsStart;
+    std::size_t size = itemsStart;
+    for (std::size_t part = 0; part < encoded.parts.size(); ++part) {
+        pieces.emplace_back(encoded.parts[part].bytes());
+        size += encoded.parts[part].bytes().size();
+        if (part + 1 == encoded.itemParts) {
+            optionsStart = size;
+        }
+    }
+    const std::size_t written = bytesWrittenAt(fileName, position, pieces);
+    if (written == size) {
         return ProjectWriteError::none;
     }
-    if (written < encoded.itemsStart) {
+    if (written < itemsStart) {
         return ProjectWriteError::scale;
     }
-    return written < encoded.optionsStart ? ProjectWriteError::items : ProjectWriteError::options;
+    return written < optionsStart ? ProjectWriteError::items : ProjectWriteError::options;
 }
 
 bool syncFile(const std::string& fileName) {

@@ -1,3 +1,4 @@
+#include "project/binary_record_file.h"
 #include "project/project_file.h"
 #include "project/records.h"
 #include "project/state.h"
@@ -488,6 +489,24 @@ TEST(ProjectFile, WholeWritesAreTheRecordsOneAfterTheOther) {
     ASSERT_EQ(rewriteProjectRecords(whole, shorter, items, options), ProjectWriteError::none);
     oneAfterTheOther(single, shorter);
     EXPECT_EQ(readFile(whole), readFile(single));
+}
+
+// Pieces written at once land one after the other, more of them than one system call takes
+// and empty ones among them, at the position given, the bytes around them left as they were.
+TEST(ProjectFile, PiecesAreWrittenOneAfterTheOther) {
+    TestFolder dir;
+    const std::string file = dir.file("pieces.bin");
+    writeFile(file, std::string(100, '#'));
+    std::vector<std::vector<uint8_t>> pieces;
+    std::string expected;
+    for (int k = 0; k < 2500; ++k) {
+        pieces.emplace_back(static_cast<std::size_t>(k % 7), static_cast<uint8_t>('a' + k % 26));
+        expected.append(pieces.back().begin(), pieces.back().end());
+    }
+    const std::vector<std::span<const uint8_t>> spans(pieces.begin(), pieces.end());
+    EXPECT_EQ(bytesWrittenAt(file, 10, spans), expected.size());
+    EXPECT_EQ(readFile(file), std::string(10, '#') + expected);
+    EXPECT_EQ(bytesWrittenAt(dir.file("missing/pieces.bin"), 0, spans), 0u);
 }
 
 TEST(ProjectFile, FailedRewriteLeavesTheProjectAsItWas) {
