@@ -14,8 +14,8 @@
 
 namespace {
 
-// Bytes one thread reads at a time.
-constexpr std::size_t bytesPerPiece = std::size_t{1} << 20;
+// Bytes one thread reads at a time: a window of a few megabytes is read by every thread.
+constexpr std::size_t bytesPerPiece = std::size_t{1} << 18;
 
 // The size of a huge page on the machines the program runs on; a block of at least this
 // many bytes is aligned to it, so that every whole huge page of it can be one.

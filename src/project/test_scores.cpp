@@ -294,6 +294,26 @@ void computeItemTestCorrelations(const std::string& responseFile, const OptionTa
     sums.store(items);
 }
 
+bool computeTestScoresAndCorrelations(const std::string& responseFile, int32_t numSubjects,
+                                      const OptionTable& options, std::vector<QVItems>& items,
+                                      const std::string& omitChars,
+                                      std::vector<float>& testScores) {
+    const std::size_t fileItems = options.optionsPerItem.size();
+    const ScoreWeights weights = scoreWeights(options, -1, fileItems);
+    CorrelationSums sums(options, items, omitChars, std::min(fileItems, items.size()));
+    testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
+    forEachResponseWindow(ReadableFile(responseFile), testScores.size(), fileItems,
+                          [&](const ResponseWindow& window) {
+                              const std::span<float> scores =
+                                  std::span(testScores).subspan(window.first, window.count);
+                              sumResponseWeights(window.responses, weights.columns, weights.weights,
+                                                 scores);
+                              sums.add(window.responses, scores);
+                          });
+    sums.store(items);
+    return testScoresVary(testScores);
+}
+
 void computeItemTestCorrelations(const ResponseBytes& responses, const OptionTable& options,
                                  std::vector<QVItems>& items, const std::vector<float>& testScores,
                                  const std::string& omitChars) {

@@ -73,3 +73,10 @@ void computeItemTestCorrelations(const std::string& responseFile, const OptionTa
 void computeItemTestCorrelations(const ResponseBytes& responses, const OptionTable& options,
                                  std::vector<QVItems>& items, const std::vector<float>& testScores,
                                  const std::string& omitChars);
+
+// computeTestScores and computeItemTestCorrelations of a response file in one reading of it:
+// each window's test scores, then its subjects' part of the correlations. True when the
+// scores vary; the correlations are stored either way.
+bool computeTestScoresAndCorrelations(const std::string& responseFile, int32_t numSubjects,
+                                      const OptionTable& options, std::vector<QVItems>& items,
+                                      const std::string& omitChars, std::vector<float>& testScores);

@@ -233,7 +233,14 @@ TEST(ComputeItemTestCorrelations, SumsRunOverTheSubjectsInOrder) {
         computeItemTestCorrelations(bytes, options, correlated, scores, " ");
         std::vector<QVItems> fromFile = items;
         computeItemTestCorrelations(file, options, fromFile, scores, " ");
+        std::vector<QVItems> inOneReading = items;
+        std::vector<float> scoresInOneReading;
+        ASSERT_TRUE(computeTestScoresAndCorrelations(file, numSubjects, options, inOneReading, " ",
+                                                     scoresInOneReading));
+        EXPECT_EQ(scoresInOneReading, scores);
         for (int32_t i = 0; i < numItems; ++i) {
+            EXPECT_EQ(inOneReading[i].itemTestCorrelation, expected[i])
+                << "item " << i + 1 << ", " << count << " threads, in one reading";
             EXPECT_EQ(correlated[i].itemTestCorrelation, expected[i])
                 << "item " << i + 1 << ", " << count << " threads";
             EXPECT_EQ(fromFile[i].itemTestCorrelation, expected[i])

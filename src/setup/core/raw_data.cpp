@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 
@@ -592,6 +593,12 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
                    std::fflush(labels.get()) == 0 && std::ferror(labels.get()) == 0;
+    // The disk starts on the work files now, while the project is made: a file system may
+    // start writing a file renamed over an earlier one at the rename, which would otherwise
+    // keep the step waiting when the files are put in place.
+    for (std::FILE* file : {responses.get(), labels.get()}) {
+        ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     responses.reset();
     labels.reset();
     if (!written) {
