@@ -89,35 +89,42 @@ bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
                        const OptionTable& options, int32_t skipItem,
                        std::vector<float>& testScores) {
     const std::size_t numItems = options.optionsPerItem.size();
-    const ScoreWeights weights = scoreWeights(options, skipItem, numItems);
+    const WeightedColumns weights = testScoreColumns(options, skipItem, numItems);
     testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
     // What the file does not hold reads as NUL, which the raw reader never accepts as a
     // response.
     forEachResponseWindow(
         ReadableFile(responseFile), testScores.size(), numItems, [&](const ResponseWindow& window) {
-            sumResponseWeights(window.responses, weights.columns, weights.weights,
-                               std::span(testScores).subspan(window.first, window.count));
+            weights.sum(window.responses,
+                        std::span(testScores).subspan(window.first, window.count));
         });
     return testScoresVary(testScores);
 }
 
-void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t> columns,
-                        std::span<const ByteWeights> weights, std::span<float> sums) {
-    const std::size_t numColumns = std::min(columns.size(), weights.size());
+WeightedColumns::WeightedColumns(std::span<const int32_t> columns,
+                                 std::span<const ByteWeights> weights)
+    : columns_(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(columns.size(), weights.size()))),
+      weightOfByte_(256 * columns_.size()) {
     // The weights of one response byte for every column side by side: the few bytes that
     // stand for the options then keep their weights in the nearest cache.
-    std::vector<float> weightOfByte(256 * numColumns);
+    const std::size_t numColumns = columns_.size();
     for (std::size_t k = 0; k < numColumns; ++k) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
-            weightOfByte[byte * numColumns + k] = weights[k][byte];
+            weightOfByte_[byte * numColumns + k] = weights[k][byte];
         }
     }
+}
+
+void WeightedColumns::sum(const ResponseBytes& responses, std::span<float> sums) const {
+    const std::size_t numColumns = columns_.size();
+    const std::span<const int32_t> columns = columns_;
     parallelForBlocks(
         static_cast<int64_t>(sums.size()), subjectsPerBlock, [&](int64_t begin, int64_t end) {
             // Four subjects at a time: each sum is one chain of additions in item order, and
             // four chains side by side keep the adder busy.
             std::vector<char> padded[4];
-            const float* const table = weightOfByte.data();
+            const float* const table = weightOfByte_.data();
             auto s = static_cast<std::size_t>(begin);
             for (; s + 4 <= static_cast<std::size_t>(end); s += 4) {
                 const auto* row0 =
@@ -157,13 +164,24 @@ void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t>
         });
 }
 
+void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t> columns,
+                        std::span<const ByteWeights> weights, std::span<float> sums) {
+    WeightedColumns(columns, weights).sum(responses, sums);
+}
+
+WeightedColumns testScoreColumns(const OptionTable& options, int32_t skipItem,
+                                 std::size_t numItems) {
+    const ScoreWeights weights = scoreWeights(options, skipItem, numItems);
+    return WeightedColumns(weights.columns, weights.weights);
+}
+
 bool computeTestScores(const ResponseBytes& responses, int32_t numSubjects,
                        const OptionTable& options, int32_t skipItem,
                        std::vector<float>& testScores) {
-    const ScoreWeights weights = scoreWeights(
+    const WeightedColumns weights = testScoreColumns(
         options, skipItem, std::min(options.optionsPerItem.size(), responses.numItems));
     testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
-    sumResponseWeights(responses, weights.columns, weights.weights, testScores);
+    weights.sum(responses, testScores);
     return testScoresVary(testScores);
 }
 
@@ -299,15 +317,14 @@ bool computeTestScoresAndCorrelations(const std::string& responseFile, int32_t n
                                       const std::string& omitChars,
                                       std::vector<float>& testScores) {
     const std::size_t fileItems = options.optionsPerItem.size();
-    const ScoreWeights weights = scoreWeights(options, -1, fileItems);
+    const WeightedColumns weights = testScoreColumns(options, -1, fileItems);
     CorrelationSums sums(options, items, omitChars, std::min(fileItems, items.size()));
     testScores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
     forEachResponseWindow(ReadableFile(responseFile), testScores.size(), fileItems,
                           [&](const ResponseWindow& window) {
                               const std::span<float> scores =
                                   std::span(testScores).subspan(window.first, window.count);
-                              sumResponseWeights(window.responses, weights.columns, weights.weights,
-                                                 scores);
+                              weights.sum(window.responses, scores);
                               sums.add(window.responses, scores);
                           });
     sums.store(items);

@@ -49,10 +49,29 @@ class ReadableFile;
 void forEachResponseWindow(const ReadableFile& file, std::size_t numSubjects, std::size_t numItems,
                            const std::function<void(const ResponseWindow&)>& use);
 
+// Some item columns of a response file with the weight of every response byte at each, laid
+// out once for summing many subjects' responses.
+class WeightedColumns {
+public:
+    WeightedColumns(std::span<const int32_t> columns, std::span<const ByteWeights> weights);
+    // Each subject's sum of the weights at its responses to the columns, over the columns in
+    // order, in single precision, for the subjects of sums (one entry each), side by side.
+    void sum(const ResponseBytes& responses, std::span<float> sums) const;
+
+private:
+    std::vector<int32_t> columns_;
+    std::vector<float> weightOfByte_; // 256 rows of the columns' weights
+};
+
 // Each subject's sum of weights[k] at its response to item columns[k], over k in order, in
 // single precision, for the subjects of sums (one entry each).
 void sumResponseWeights(const ResponseBytes& responses, std::span<const int32_t> columns,
                         std::span<const ByteWeights> weights, std::span<float> sums);
+
+// The columns and weights of the test scores of computeTestScores, for the first numItems
+// items of the table.
+WeightedColumns testScoreColumns(const OptionTable& options, int32_t skipItem,
+                                 std::size_t numItems);
 
 // Fills testScores with numSubjects sums of the weights of the chosen
 // options, read from the response file (numItems bytes per subject), leaving

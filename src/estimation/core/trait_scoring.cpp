@@ -91,71 +91,66 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& respo
     const std::vector<ProgressStep> progress = progressSteps(numSubjects);
     auto nextStep = progress.begin();
     TraitScoringResult failure = TraitScoringResult::done;
-    // The responses a window of subjects at a time: their test scores, then in blocks side
-    // by side each subject's point and row, which this thread writes in order, moving the
-    // progress bar.
-    std::vector<float> testScores;
-    std::vector<std::string> blockRows;
-    forEachResponseWindow(
-        responseFile, static_cast<std::size_t>(numSubjects), numItems,
-        [&](const ResponseWindow& window) {
-            if (failure != TraitScoringResult::done) {
-                return;
+    const WeightedColumns scoreColumns = testScoreColumns(table, -1, numItems);
+    const int64_t numBlocks = (numSubjects + subjectsPerBlock - 1) / subjectsPerBlock;
+    std::vector<std::string> blockRows(static_cast<std::size_t>(numBlocks));
+    std::vector<int64_t> heldInBlock(static_cast<std::size_t>(numBlocks), 0);
+    // Every thread takes blocks of subjects: it reads their responses into memory of its own,
+    // which it keeps from block to block, and makes their test scores, points and rows.
+    auto searchBlock = [&](int64_t block) {
+        const int64_t begin = block * subjectsPerBlock;
+        const int64_t end = std::min<int64_t>(begin + subjectsPerBlock, numSubjects);
+        const auto count = static_cast<std::size_t>(end - begin);
+        thread_local ByteBlock responses;
+        if (responses.size() < count * numItems) {
+            responses = ByteBlock(count * numItems);
+        }
+        const std::size_t got =
+            responseFile.readAt(responses.data(), count * numItems,
+                                static_cast<off_t>(static_cast<std::size_t>(begin) * numItems));
+        std::fill(responses.data() + got, responses.data() + count * numItems, '\0');
+        const std::size_t held = numItems > 0 ? got / numItems : count;
+        heldInBlock[static_cast<std::size_t>(block)] = static_cast<int64_t>(held);
+        const ResponseBytes blockResponses{responses.view().first(count * numItems), numItems};
+        std::vector<float> testScores(count);
+        scoreColumns.sum(blockResponses, testScores);
+        std::vector<int32_t> points(held);
+        maximizeLikelihoodsOnGrid(start, blockResponses.bytes.first(held * numItems), logTerms,
+                                  points);
+        std::string& rows = blockRows[static_cast<std::size_t>(block)];
+        for (std::size_t k = 0; k < held; ++k) {
+            const std::size_t s = static_cast<std::size_t>(begin) + k;
+            const auto point = static_cast<std::size_t>(points[k]);
+            const std::string_view label =
+                labelChars > 0
+                    ? std::string_view(labelBytes.block.data() + s * (labelChars + 1), labelChars)
+                    : std::string_view();
+            TraitScoreTableWriter::appendRow(
+                rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1), testScores[k],
+                scale.expectedScoreCurve[point] / 1000.0f, scale.traitValues[point]);
+        }
+    };
+    // This thread writes the rows in order and moves the progress bar; the file ending before
+    // a subject's responses ends the scoring there.
+    auto writeBlock = [&](int64_t block) {
+        const int64_t begin = block * subjectsPerBlock;
+        const int64_t end = std::min<int64_t>(begin + subjectsPerBlock, numSubjects);
+        for (int64_t s = begin; s < end; ++s) {
+            if (s >= begin + heldInBlock[static_cast<std::size_t>(block)]) {
+                failure = TraitScoringResult::responsesNotTheProjects;
+                return false;
             }
-            const auto count = static_cast<int32_t>(window.count);
-            computeTestScores(window.responses, count, table, -1, testScores);
-            const int64_t numBlocks = (count + subjectsPerBlock - 1) / subjectsPerBlock;
-            blockRows.assign(static_cast<std::size_t>(numBlocks), std::string());
-            auto searchBlock = [&](int64_t block) {
-                const int64_t begin = block * subjectsPerBlock;
-                const int64_t end =
-                    std::min<int64_t>(begin + subjectsPerBlock, static_cast<int64_t>(window.held));
-                if (begin >= end) {
-                    return;
-                }
-                const auto first = static_cast<std::size_t>(begin);
-                const auto blockCount = static_cast<std::size_t>(end - begin);
-                std::vector<int32_t> points(blockCount);
-                maximizeLikelihoodsOnGrid(
-                    start, window.responses.bytes.subspan(first * numItems, blockCount * numItems),
-                    logTerms, points);
-                std::string& rows = blockRows[static_cast<std::size_t>(block)];
-                for (std::size_t k = 0; k < blockCount; ++k) {
-                    const std::size_t s = window.first + first + k;
-                    const auto point = static_cast<std::size_t>(points[k]);
-                    const std::string_view label =
-                        labelChars > 0
-                            ? std::string_view(labelBytes.block.data() + s * (labelChars + 1),
-                                               labelChars)
-                            : std::string_view();
-                    TraitScoreTableWriter::appendRow(
-                        rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1),
-                        testScores[first + k], scale.expectedScoreCurve[point] / 1000.0f,
-                        scale.traitValues[point]);
-                }
-            };
-            auto writeBlock = [&](int64_t block) {
-                const int64_t begin = block * subjectsPerBlock;
-                const int64_t end = std::min<int64_t>(begin + subjectsPerBlock, count);
-                for (int64_t k = begin; k < end; ++k) {
-                    // The file ended before this subject's responses.
-                    if (k >= static_cast<int64_t>(window.held)) {
-                        failure = TraitScoringResult::responsesNotTheProjects;
-                        return false;
-                    }
-                    const auto s = static_cast<int64_t>(window.first) + k;
-                    if (nextStep != progress.end() && nextStep->subject == s) {
-                        setProgress(nextStep->shown);
-                        ++nextStep;
-                    }
-                }
-                std::string& rows = blockRows[static_cast<std::size_t>(block)];
-                writer.writeRows(rows);
-                rows = std::string();
-                return true;
-            };
-            parallelForInOrder(numBlocks, searchBlock, writeBlock);
-        });
+            if (nextStep != progress.end() && nextStep->subject == s) {
+                setProgress(nextStep->shown);
+                ++nextStep;
+            }
+        }
+        std::string& rows = blockRows[static_cast<std::size_t>(block)];
+        writer.writeRows(rows);
+        rows = std::string();
+        return true;
+    };
+    parallelForInOrder(numBlocks, searchBlock, writeBlock);
     if (failure != TraitScoringResult::done) {
         return failure;
     }
