@@ -403,10 +403,10 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
                   slotOfByte.begin() + static_cast<std::ptrdiff_t>(u * 256));
     }
     const std::size_t cells = static_cast<std::size_t>(n) * binStride;
-    // A few parts for each thread, so that a thread slowed by others' work leaves its
-    // last part to one that is free.
+    // A part for each thread: each part's histogram is fresh memory, dearer than the
+    // balance a few parts for each thread would give.
     const int64_t parts = std::max<int64_t>(
-        1, std::min<int64_t>(2 * int64_t{workerThreadCount()}, numSubjects / subjectsPerPart));
+        1, std::min<int64_t>(int64_t{workerThreadCount()}, numSubjects / subjectsPerPart));
     std::vector<std::vector<int32_t>> histograms(static_cast<std::size_t>(parts));
     parallelFor(parts, [&](int64_t part) {
         std::vector<int32_t>& histogram = histograms[static_cast<std::size_t>(part)];
