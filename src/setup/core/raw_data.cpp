@@ -413,7 +413,8 @@ void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t co
     const auto records = static_cast<std::size_t>(count);
     TakenRecords& taken = taken_[filling_];
     if (taken.rows.size() < records * items) {
-        taken.rows = ByteBlock(records * items);
+        // With room to spare: parts hold about as many records each, and fresh memory is dear.
+        taken.rows = ByteBlock(records * items + records * items / 4);
     }
     taken.labels.resize(records * labelChars);
     // Every record has a row of its own; the rows of those that are not selected are then
