@@ -1,0 +1,145 @@
+// New, Analyze and Score of 100,000 subjects of 400 four-option items (two lines per record),
+// one after the other on the same raw file, through the batch program and through the main
+// window on the scripted platform, side by side; then the export of the analysed and scored
+// project. Both run in this process on every core. Counters, in milliseconds:
+//   window_new_ms, window_analyze_ms, window_score_ms  the steps through the window's menu;
+//   batch_new_ms, batch_analyze_ms, batch_score_ms     the same steps through the batch program;
+//   batch_over_window                                  the batch program's total over the window's;
+//   export_ms                                          the export of the project's CSV tables.
+
+#include "support/fixture_data.h"
+#include "support/fixture_new_step.h"
+#include "support/process_measures.h"
+#include "support/program_window.h"
+
+#include "app/batch/batch_run.h"
+#include "platform/scripted/scripted_platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+const FixtureLayout benchLayout{
+    .numSubjects = 100000, .numItems = 400, .numLabelChars = 4, .itemsPerLine = 200, .seed = 7};
+
+// A folder with the generated raw file, removed at exit.
+struct BenchFolder {
+    BenchFolder() {
+        char pattern[] = "/tmp/qvbatchXXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        folder = made != nullptr ? made : "/tmp/qvbatch";
+        std::filesystem::create_directories(folder);
+        writeFixtureRawFile(folder + "/bench.dat", benchLayout);
+    }
+    ~BenchFolder() { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
+const std::string& benchFolder() {
+    static const BenchFolder made;
+    return made.folder;
+}
+
+// Seconds of one call.
+double timed(const std::function<bool()>& step, benchmark::State& state) {
+    const double start = wallSeconds();
+    if (!step()) {
+        state.SkipWithError("a step did not finish");
+    }
+    return wallSeconds() - start;
+}
+
+bool runInWindow(const std::function<void(qvp::ScriptedPlatform&)>& script) {
+    qvp::ScriptedPlatform ui;
+    qvp::PlatformScope scope(ui);
+    ProgramWindow window;
+    script(ui);
+    qvp::runMessageLoop();
+    return window.shown() && ui.done();
+}
+
+bool runInBatch(const std::vector<std::string>& arguments) {
+    std::ostringstream messages;
+    return runBatchProgram(arguments, messages, messages, false) == 0;
+}
+
+void BM_NewAnalyzeScoreWindowAndBatch(benchmark::State& state) {
+    const std::string project = benchFolder() + "/bench";
+    const std::string lines = std::to_string(fixtureLinesPerRecord(benchLayout));
+    for (auto _ : state) {
+        state.counters["window_new_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInWindow([&](auto& ui) {
+                              scriptFixtureNewStep(ui, project + ".dat", benchLayout);
+                          });
+                      },
+                      state);
+        state.counters["window_analyze_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInWindow([&](qvp::ScriptedPlatform& ui) {
+                              ui.clickMenu(mainMenu::analyzeItem);
+                              ui.expectFileDialog("AnalyzeFile").choose(project + ".qv");
+                              ui.expectForm("AnalyseForm").click("cb_OK");
+                              ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
+                          });
+                      },
+                      state);
+        state.counters["window_score_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInWindow([&](qvp::ScriptedPlatform& ui) {
+                              ui.clickMenu(mainMenu::scoreItem);
+                              ui.expectFileDialog("ScoreFile").choose(project + ".qv");
+                              ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
+                          });
+                      },
+                      state);
+        state.counters["batch_new_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInBatch({"new", project + ".dat", "--items",
+                                             std::to_string(benchLayout.numItems), "--label-chars",
+                                             std::to_string(benchLayout.numLabelChars), "--omit",
+                                             " ", "--lines-per-subject", lines});
+                      },
+                      state);
+        state.counters["batch_analyze_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInBatch({"analyze", project + ".qv"});
+                      },
+                      state);
+        state.counters["batch_score_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInBatch({"score", project + ".qv"});
+                      },
+                      state);
+        std::filesystem::create_directories(benchFolder() + "/tables");
+        state.counters["export_ms"] =
+            1e3 * timed(
+                      [&] {
+                          return runInBatch({"export", project + ".qv", benchFolder() + "/tables"});
+                      },
+                      state);
+    }
+    const auto total = [&state](const char* kind) {
+        return state.counters[std::string(kind) + "_new_ms"] +
+               state.counters[std::string(kind) + "_analyze_ms"] +
+               state.counters[std::string(kind) + "_score_ms"];
+    };
+    state.counters["batch_over_window"] = total("batch") / total("window");
+}
+
+} // namespace
+
+BENCHMARK(BM_NewAnalyzeScoreWindowAndBatch)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
