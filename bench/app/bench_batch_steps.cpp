@@ -44,13 +44,13 @@ const std::string& benchFolder() {
     return made.folder;
 }
 
-// Seconds of one call.
-double timed(const std::function<bool()>& step, benchmark::State& state) {
+// Times the step into the counter, in milliseconds.
+void timed(benchmark::State& state, const char* counter, const std::function<bool()>& step) {
     const double start = wallSeconds();
     if (!step()) {
         state.SkipWithError("a step did not finish");
     }
-    return wallSeconds() - start;
+    state.counters[counter] = 1e3 * (wallSeconds() - start);
 }
 
 bool runInWindow(const std::function<void(qvp::ScriptedPlatform&)>& script) {
@@ -62,6 +62,19 @@ bool runInWindow(const std::function<void(qvp::ScriptedPlatform&)>& script) {
     return window.shown() && ui.done();
 }
 
+// A step of the window's menu on a project, its form (when it has one) taken as proposed.
+bool windowStep(int menuItem, const char* fileDialog, const std::string& projectFile,
+                const char* form) {
+    return runInWindow([&](qvp::ScriptedPlatform& ui) {
+        ui.clickMenu(menuItem);
+        ui.expectFileDialog(fileDialog).choose(projectFile);
+        if (form != nullptr) {
+            ui.expectForm(form).click("cb_OK");
+        }
+        ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
+    });
+}
+
 bool runInBatch(const std::vector<std::string>& arguments) {
     std::ostringstream messages;
     return runBatchProgram(arguments, messages, messages, false) == 0;
@@ -69,70 +82,38 @@ bool runInBatch(const std::vector<std::string>& arguments) {
 
 void BM_NewAnalyzeScoreWindowAndBatch(benchmark::State& state) {
     const std::string project = benchFolder() + "/bench";
-    const std::string lines = std::to_string(fixtureLinesPerRecord(benchLayout));
+    const std::string tables = benchFolder() + "/tables";
+    std::filesystem::create_directories(tables);
+    const std::vector<std::string> newCommand{"new",
+                                              project + ".dat",
+                                              "--items",
+                                              std::to_string(benchLayout.numItems),
+                                              "--label-chars",
+                                              std::to_string(benchLayout.numLabelChars),
+                                              "--omit",
+                                              " ",
+                                              "--lines-per-subject",
+                                              std::to_string(fixtureLinesPerRecord(benchLayout))};
     for (auto _ : state) {
-        state.counters["window_new_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInWindow([&](auto& ui) {
-                              scriptFixtureNewStep(ui, project + ".dat", benchLayout);
-                          });
-                      },
-                      state);
-        state.counters["window_analyze_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInWindow([&](qvp::ScriptedPlatform& ui) {
-                              ui.clickMenu(mainMenu::analyzeItem);
-                              ui.expectFileDialog("AnalyzeFile").choose(project + ".qv");
-                              ui.expectForm("AnalyseForm").click("cb_OK");
-                              ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
-                          });
-                      },
-                      state);
-        state.counters["window_score_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInWindow([&](qvp::ScriptedPlatform& ui) {
-                              ui.clickMenu(mainMenu::scoreItem);
-                              ui.expectFileDialog("ScoreFile").choose(project + ".qv");
-                              ui.expectMessage("Finished").press(qvp::MessageResult::Ok);
-                          });
-                      },
-                      state);
-        state.counters["batch_new_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInBatch({"new", project + ".dat", "--items",
-                                             std::to_string(benchLayout.numItems), "--label-chars",
-                                             std::to_string(benchLayout.numLabelChars), "--omit",
-                                             " ", "--lines-per-subject", lines});
-                      },
-                      state);
-        state.counters["batch_analyze_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInBatch({"analyze", project + ".qv"});
-                      },
-                      state);
-        state.counters["batch_score_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInBatch({"score", project + ".qv"});
-                      },
-                      state);
-        std::filesystem::create_directories(benchFolder() + "/tables");
-        state.counters["export_ms"] =
-            1e3 * timed(
-                      [&] {
-                          return runInBatch({"export", project + ".qv", benchFolder() + "/tables"});
-                      },
-                      state);
+        timed(state, "window_new_ms", [&] {
+            return runInWindow([&](qvp::ScriptedPlatform& ui) {
+                scriptFixtureNewStep(ui, project + ".dat", benchLayout);
+            });
+        });
+        timed(state, "window_analyze_ms", [&] {
+            return windowStep(mainMenu::analyzeItem, "AnalyzeFile", project + ".qv", "AnalyseForm");
+        });
+        timed(state, "window_score_ms", [&] {
+            return windowStep(mainMenu::scoreItem, "ScoreFile", project + ".qv", nullptr);
+        });
+        timed(state, "batch_new_ms", [&] { return runInBatch(newCommand); });
+        timed(state, "batch_analyze_ms", [&] { return runInBatch({"analyze", project + ".qv"}); });
+        timed(state, "batch_score_ms", [&] { return runInBatch({"score", project + ".qv"}); });
+        timed(state, "export_ms", [&] { return runInBatch({"export", project + ".qv", tables}); });
     }
-    const auto total = [&state](const char* kind) {
-        return state.counters[std::string(kind) + "_new_ms"] +
-               state.counters[std::string(kind) + "_analyze_ms"] +
-               state.counters[std::string(kind) + "_score_ms"];
+    const auto total = [&state](const std::string& kind) {
+        return state.counters[kind + "_new_ms"] + state.counters[kind + "_analyze_ms"] +
+               state.counters[kind + "_score_ms"];
     };
     state.counters["batch_over_window"] = total("batch") / total("window");
 }
