@@ -75,6 +75,15 @@ bool windowStep(int menuItem, const char* fileDialog, const std::string& project
     });
 }
 
+// Each New starts where no project is, as the first one does.
+void removeProject(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().filename() != "bench.dat") {
+            std::filesystem::remove(entry.path());
+        }
+    }
+}
+
 bool runInBatch(const std::vector<std::string>& arguments) {
     std::ostringstream messages;
     return runBatchProgram(arguments, messages, messages, false) == 0;
@@ -95,6 +104,7 @@ void BM_NewAnalyzeScoreWindowAndBatch(benchmark::State& state) {
                                               "--lines-per-subject",
                                               std::to_string(fixtureLinesPerRecord(benchLayout))};
     for (auto _ : state) {
+        removeProject(benchFolder());
         timed(state, "window_new_ms", [&] {
             return runInWindow([&](qvp::ScriptedPlatform& ui) {
                 scriptFixtureNewStep(ui, project + ".dat", benchLayout);
@@ -106,6 +116,7 @@ void BM_NewAnalyzeScoreWindowAndBatch(benchmark::State& state) {
         timed(state, "window_score_ms", [&] {
             return windowStep(mainMenu::scoreItem, "ScoreFile", project + ".qv", nullptr);
         });
+        removeProject(benchFolder());
         timed(state, "batch_new_ms", [&] { return runInBatch(newCommand); });
         timed(state, "batch_analyze_ms", [&] { return runInBatch({"analyze", project + ".qv"}); });
         timed(state, "batch_score_ms", [&] { return runInBatch({"score", project + ".qv"}); });
