@@ -109,7 +109,7 @@ void takeModeOfReplaced(const std::string& staged, const std::string& target) {
         ::chmod(staged.c_str(), kept);
 }
 
-bool writeAndSync(const std::string& fileName, const std::string& bytes) {
+bool writeAndSync(const std::string& fileName, std::string_view bytes) {
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -144,6 +144,11 @@ std::string StagedFiles::stage(const std::string& target) {
     if (!name.empty())
         staged_[target] = name;
     return name;
+}
+
+bool StagedFiles::stageWith(const std::string& target, std::string_view bytes) {
+    const std::string name = stage(target);
+    return !name.empty() && writeAndSync(name, bytes);
 }
 
 bool StagedFiles::replaceable(const std::string& target) {
@@ -198,7 +203,6 @@ bool writeWholeFile(const std::string& target, const std::function<bool(std::ost
     if (!write(bytes) || !bytes)
         return false;
     StagedFiles staged;
-    const std::string name = staged.stage(target);
-    return !name.empty() && StagedFiles::replaceable(target) && writeAndSync(name, bytes.str()) &&
+    return StagedFiles::replaceable(target) && staged.stageWith(target, bytes.view()) &&
            staged.putInPlace(target);
 }

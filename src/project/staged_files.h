@@ -23,6 +23,10 @@ public:
     // file can be made there; a writer then fails to open it.
     std::string stage(const std::string& target);
 
+    // Stages target with these bytes, synced to the disk; false when the staged file cannot be
+    // made or written whole.
+    bool stageWith(const std::string& target, std::string_view bytes);
+
     // Whether a rename can put a new file in place of target: a regular file or none.
     static bool replaceable(const std::string& target);
 

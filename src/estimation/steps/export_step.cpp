@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -73,12 +73,9 @@ bool writeTables(StepFrame& frame, const std::vector<CsvTable>& tables) {
                             " Remove it, and export again.");
             return false;
         }
-        std::ofstream out(staged.stage(table.fileName), std::ios::binary);
-        if (out) {
-            table.write(out);
-            out.close();
-        }
-        if (!out) {
+        std::ostringstream bytes;
+        table.write(bytes);
+        if (!staged.stageWith(table.fileName, bytes.view())) {
             frame.showError("Unable to write " + table.fileName);
             return false;
         }
