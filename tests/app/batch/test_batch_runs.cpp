@@ -125,6 +125,10 @@ struct SameFilesCase {
     Words command;             // the same step through the batch program
 };
 
+void PrintTo(const SameFilesCase& step, std::ostream* out) {
+    *out << step.name;
+}
+
 std::string caseName(const ::testing::TestParamInfo<SameFilesCase>& info) {
     return info.param.name;
 }
@@ -345,6 +349,10 @@ TEST_P(RefusedRuns, EndWithTheirStatusAndMessageAndChangeNothing) {
     EXPECT_EQ(differingFiles(start, filesIn(work)), "");
 }
 
+void PrintTo(const RefusedCase& run, std::ostream* out) {
+    *out << run.name;
+}
+
 std::string refusedName(const ::testing::TestParamInfo<RefusedCase>& info) {
     return info.param.name;
 }
@@ -380,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "Error: An item index is out of range"},
         RefusedCase{"EditOfAnItemNotThere",
-                    {newExam},
+                    {newExam, analyzeExam},
                     {"edit", "exam.qv", "--item", "21", "--label", "None"},
                     1,
                     "Error: Invalid item number"},
