@@ -1,6 +1,9 @@
 #include "app/batch/batch_command_line.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -166,6 +169,91 @@ std::string joined(const std::vector<std::string>& words, const char* separator)
     return text;
 }
 
+// What the value of an option must be beyond a text: the forms read numbers leniently (a text
+// without one is 0), so a typing error on a command line would go unnoticed.
+enum class ValueKind { wholeNumber, itemNumber, number, numbers, wholeNumbers };
+
+const std::map<std::string, ValueKind, std::less<>>& valueKinds() {
+    static const std::map<std::string, ValueKind, std::less<>> kinds{
+        {"--items", ValueKind::wholeNumber},
+        {"--label-chars", ValueKind::wholeNumber},
+        {"--lines-per-subject", ValueKind::wholeNumber},
+        {"--selection-items", ValueKind::wholeNumbers},
+        {"--item", ValueKind::itemNumber},
+        {"--correct", ValueKind::itemNumber},
+        {"--weights", ValueKind::numbers},
+        {"--display-values", ValueKind::wholeNumber},
+        {"--smoothing", ValueKind::number},
+        {"--lower", ValueKind::number},
+        {"--upper", ValueKind::number},
+    };
+    return kinds;
+}
+
+bool isWholeNumber(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isItemNumber(std::string_view text) {
+    return isWholeNumber(text) && text.find_first_not_of('0') != std::string_view::npos;
+}
+
+// A number as the forms read one: an optional sign, digits with an optional point and exponent.
+bool isNumber(std::string_view text) {
+    if (text.starts_with('+') || text.starts_with('-'))
+        text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && !text.starts_with('-') && ec == std::errc() &&
+           end == text.data() + text.size() && std::isfinite(value);
+}
+
+// The entries of a list separated by commas (and, for whole numbers, blanks).
+std::vector<std::string> entriesOf(const std::string& list, const char* separators) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = list.find_first_of(separators, start);
+        entries.push_back(list.substr(start, end - start));
+        if (end == std::string::npos)
+            return entries;
+        start = end + 1;
+    }
+}
+
+// What is wrong with the option's value; empty when nothing is.
+std::string valueError(const std::string& option, const std::string& value) {
+    const auto kind = valueKinds().find(option);
+    if (kind == valueKinds().end())
+        return {};
+    switch (kind->second) {
+    case ValueKind::wholeNumber:
+        if (isWholeNumber(value))
+            return {};
+        return option + " takes a whole number, not \"" + value + "\"";
+    case ValueKind::itemNumber:
+        if (isItemNumber(value))
+            return {};
+        return option + " takes a number from 1, not \"" + value + "\"";
+    case ValueKind::number:
+        if (isNumber(value))
+            return {};
+        return option + " takes a number, not \"" + value + "\"";
+    case ValueKind::numbers:
+        for (const std::string& entry : entriesOf(value, ","))
+            if (!entry.empty() && !isNumber(entry))
+                return option + " takes numbers separated by commas, not \"" + entry + "\"";
+        return {};
+    case ValueKind::wholeNumbers:
+        for (const std::string& entry : entriesOf(value, ", "))
+            if (!entry.empty() && !isItemNumber(entry))
+                return option + " takes item numbers separated by commas or blanks, not \"" +
+                       entry + "\"";
+        return {};
+    }
+    return {};
+}
+
 ParsedCommandLine refused(const std::string& command, const std::string& message) {
     return {std::nullopt,
             "quorvane-batch" + (command.empty() ? "" : " " + command) + ": " + message +
@@ -267,6 +355,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& argument
             return refused(spec->name, "the option " + name + " takes " +
                                            joined(option->choices, ", ") + ", not \"" + value +
                                            "\"");
+        if (const std::string error = valueError(name, value); !error.empty())
+            return refused(spec->name, error);
         command.options.emplace_back(name, std::move(value));
     }
     if (command.files.size() < spec->minFiles || command.files.size() > spec->maxFiles)

@@ -133,19 +133,10 @@ struct ItemChanges {
     std::vector<std::string> weights;                        // one per option; "" leaves it
 };
 
-bool isItemNumber(const std::string& text) {
-    return !text.empty() && text.size() <= 5 &&
-           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }) &&
-           text.find_first_not_of('0') != std::string::npos;
-}
-
 std::vector<ItemChanges> itemChanges(const BatchCommand& command) {
     std::vector<ItemChanges> changes;
     for (const auto& [option, value] : command.options) {
         if (option == "--item") {
-            if (!isItemNumber(value))
-                throw OptionsRefused{"--item takes an item's number, 1 or more, not \"" + value +
-                                     "\""};
             changes.push_back({value, {}, {}});
             continue;
         }

@@ -30,7 +30,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"plotfile", "a.qv", "--display-variable", "4"}, "takes 0, 1, 2, 3, not \"4\""},
         RefusedLine{{"analyze", "a.qv", "--continue-not-monotone", "maybe"}, "takes yes, no"},
         RefusedLine{{"analyze", "a.qv", "b.qv"}, "and no more files"},
-        RefusedLine{{"export", "a.qv"}, "which are not all given"}));
+        RefusedLine{{"export", "a.qv"}, "which are not all given"},
+        RefusedLine{{"new", "r.dat", "--items", "2O"}, "--items takes a whole number"},
+        RefusedLine{{"new", "r.dat", "--selection-items", "3,x"},
+                    "item numbers separated by commas or blanks, not \"x\""},
+        RefusedLine{{"edit", "a.qv", "--item", "0"}, "--item takes a number from 1"},
+        RefusedLine{{"edit", "a.qv", "--item", "1", "--weights", "1,O.5"}, "not \"O.5\""},
+        RefusedLine{{"analyze", "a.qv", "--lower", "-2,5"}, "--lower takes a number"},
+        RefusedLine{{"analyze", "a.qv", "--smoothing", "nan"}, "takes a number"}));
+
+TEST(BatchCommandLine, NumbersAsTheFormsReadThem) {
+    const Words accepted[] = {
+        {"analyze", "a.qv", "--lower", "-2.5", "--upper", "+3", "--smoothing", ".25",
+         "--display-values", "101"},
+        {"edit", "a.qv", "--item", "12", "--weights", "1,,-0.5,2e-1", "--correct", "3"},
+        {"new", "r.dat", "--selection-items", "3, 7 9"},
+    };
+    for (const Words& arguments : accepted) {
+        const ParsedCommandLine parsed = parseBatchCommandLine(arguments);
+        EXPECT_TRUE(parsed.command) << parsed.text;
+    }
+}
 
 TEST(BatchCommandLine, TakesOptionsWithOrWithoutAnEqualsSignInOrder) {
     const ParsedCommandLine parsed = parseBatchCommandLine(
