@@ -132,6 +132,9 @@ void FormUser::check(std::string_view control, bool state) {
     else
         throw BatchStop(1, std::string(control) + " of " + describe(form_) +
                                " is neither a check box nor an option button");
+    if (current && !state && found.kind() == ControlKind::OptionButton)
+        throw BatchStop(1, "an option button is unchecked by checking another, not " +
+                               std::string(control) + " of " + describe(form_));
     if (current != state)
         form_.clickControl(found);
 }
@@ -291,17 +294,18 @@ void BatchPlatform::runModal(Form& form) {
 
 void BatchPlatform::showModeless(Form& form) {
     attachPeers(form);
+    mainForm_ = &form;
 }
 
 void BatchPlatform::closeModeless(Form& form) {
     detachPeers(form);
+    if (mainForm_ == &form)
+        mainForm_ = nullptr;
 }
 
 void BatchPlatform::runMessageLoop() {
-    auto main = std::ranges::find_if(
-        shown_, [](const auto& shown) { return !shown->form.resource().menu.empty(); });
-    if (session_ && main != shown_.end())
-        session_((*main)->form);
+    if (session_ && mainForm_ != nullptr)
+        session_(*mainForm_);
 }
 
 MessageResult BatchPlatform::showMessage(const MessageBox& box, const Form*) {

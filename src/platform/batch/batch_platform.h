@@ -130,6 +130,7 @@ private:
     std::set<std::string, std::less<>> formsShown_;
     std::set<std::string, std::less<>> captionsShown_;
     std::vector<std::unique_ptr<ShownForm>> shown_;
+    Form* mainForm_ = nullptr; // the one shown modelessly
 };
 
 } // namespace qvp
