@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 
 namespace {
@@ -46,10 +45,6 @@ std::vector<std::string> listEntries(const std::string& list) {
     for (std::string word; words >> word;)
         entries.push_back(word);
     return entries;
-}
-
-std::string yesNo(bool value) {
-    return value ? "yes" : "no";
 }
 
 void answerNew(BatchPlatform& ui, const BatchCommand& command) {
@@ -110,9 +105,10 @@ void answerAnalyze(BatchPlatform& ui, const BatchCommand& command) {
         user.check("MonotoneCheck", command.flag("--monotone"));
         user.click("cb_OK");
     });
+    // Yes, the default button of the window's question boxes, unless "no" is given.
     const auto answer = [&command](const char* option) {
-        return command.value(option).value_or(yesNo(true)) == yesNo(true) ? qvp::MessageResult::Yes
-                                                                          : qvp::MessageResult::No;
+        return command.value(option).value_or("yes") == "yes" ? qvp::MessageResult::Yes
+                                                              : qvp::MessageResult::No;
     };
     ui.answerQuestion("Monotonicity Check", answer("--continue-not-monotone"));
     ui.answerQuestion("Negative Variance Check", answer("--continue-negative-variance"));
@@ -318,12 +314,8 @@ int runBatchCommand(const BatchCommand& command, std::ostream& messages, bool sh
             mainForm.chooseMenuItem(run.menuItem);
             return;
         }
-        auto& frame = dynamic_cast<QuorvaneMain&>(mainForm);
-        try {
-            runExportStep(frame, folder);
-        } catch (const std::bad_alloc&) {
-            frame.showError("There is not enough memory for this step.");
-        }
+        dynamic_cast<QuorvaneMain&>(mainForm).runStep(
+            [&folder](StepFrame& frame) { runExportStep(frame, folder); });
     });
 
     qvp::PlatformScope scope(ui);
