@@ -55,8 +55,11 @@ bool readSubjects(StepFrame& frame, const QVScale& scale, const std::string& fil
 // The folder must be there and writable: the export makes no folder and writes nowhere else.
 std::string folderMessage(const std::string& folder) {
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
+    if (!std::filesystem::exists(folder, error)) {
         return "The folder " + folder + " does not exist; nothing is exported.";
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        return folder + " is not a folder; nothing is exported.";
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         return "The folder " + folder + " cannot be written by this user; nothing is exported.";
