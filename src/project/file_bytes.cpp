@@ -32,9 +32,10 @@ char* ByteBlock::allocateBytes(std::size_t size) {
         throw std::bad_alloc();
     }
 #ifdef MADV_HUGEPAGE
-    // Only advice: without huge pages the block is made of plain ones.
+    // Only advice: without huge pages the block is made of plain ones. Its last part, short
+    // of a whole huge page, is left to plain pages, which take no more memory than it uses.
     if (huge) {
-        ::madvise(bytes, rounded, MADV_HUGEPAGE);
+        ::madvise(bytes, size / hugePageBytes * hugePageBytes, MADV_HUGEPAGE);
     }
 #endif
     return static_cast<char*>(bytes);
