@@ -206,15 +206,22 @@ void BM_AnalyzeStepOnEveryCore(benchmark::State& state) {
         state, [](qvp::ScriptedPlatform& ui) { scriptAnalyze(ui, projectPath(), false, false); });
 }
 
-void BM_NewStepOnEveryCore(benchmark::State& state) {
+// The project path of a copy of the benchmarks' raw file in a folder of its own, for New to
+// make a project of.
+std::string rawFileCopy(const std::string& folderName) {
     const BenchProject& bench = benchProject();
-    const std::string folder = bench.folder + "/new";
+    const std::string folder = bench.folder + "/" + folderName;
     std::filesystem::create_directories(folder);
     const std::string project = folder + "/bench";
     std::filesystem::copy_file(bench.folder + "/bench.dat", project + ".dat",
                                std::filesystem::copy_options::overwrite_existing);
+    return project;
+}
+
+void BM_NewStepOnEveryCore(benchmark::State& state) {
+    const std::string project = rawFileCopy("new");
     runStepOnEveryCore(state, [&](qvp::ScriptedPlatform& ui) {
-        scriptFixtureNewStep(ui, project + ".dat", bench.layout);
+        scriptFixtureNewStep(ui, project + ".dat", benchProject().layout);
     });
 }
 
@@ -389,11 +396,7 @@ void BM_ScoreSearchAgainstPrevious(benchmark::State& state) {
 // the response matrix.
 void BM_NewAnalyzeScore(benchmark::State& state) {
     const BenchProject& bench = benchProject();
-    const std::string folder = bench.folder + "/all";
-    std::filesystem::create_directories(folder);
-    const std::string project = folder + "/bench";
-    std::filesystem::copy_file(bench.folder + "/bench.dat", project + ".dat",
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string project = rawFileCopy("all");
     ScriptedProgram program;
     double newSeconds = 0.0;
     double analyzeSeconds = 0.0;
