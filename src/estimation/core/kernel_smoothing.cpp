@@ -2,6 +2,7 @@
 
 #include "estimation/core/normal_scores.h"
 #include "project/conversions.h"
+#include "project/fresh_memory.h"
 #include "project/item_options.h"
 #include "project/limits.h"
 #include "project/parallel.h"
@@ -380,7 +381,8 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
                              std::span<const float> normalScores) {
     const int32_t n = smoothing.kernel.numPoints;
     const int32_t numSubjects = smoothing.responses.numSubjects();
-    std::vector<int32_t> binOfSubject(numSubjects);
+    std::vector<int32_t> binOfSubject;
+    assignPrepared(binOfSubject, static_cast<std::size_t>(numSubjects));
     for (int32_t s = 0; s < numSubjects; ++s) {
         binOfSubject[s] = binIndex(normalScores[s], points);
         ++smoothing.binCounts[binOfSubject[s]];
@@ -411,7 +413,7 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
     std::vector<std::vector<int32_t>> histograms(static_cast<std::size_t>(parts));
     parallelFor(parts, [&](int64_t part) {
         std::vector<int32_t>& histogram = histograms[static_cast<std::size_t>(part)];
-        histogram.assign(cells, 0);
+        assignPrepared(histogram, cells);
         const int64_t first = numSubjects * part / parts;
         const int64_t last = numSubjects * (part + 1) / parts;
         for (auto s = static_cast<int32_t>(first); s < last; ++s) {

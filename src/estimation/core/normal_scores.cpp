@@ -1,5 +1,6 @@
 #include "estimation/core/normal_scores.h"
 
+#include "project/fresh_memory.h"
 #include "project/parallel.h"
 
 #include <algorithm>
@@ -141,7 +142,9 @@ void sortOrder(int32_t n, const float* values, int32_t* order, SortScratch* scra
     std::vector<float>& keys = (scratch != nullptr ? *scratch : own).keys;
     // 1-based heap positions; key 0 is not used, key n + 1 only read. The indices are sorted
     // in order itself.
-    keys.resize(std::max(keys.size(), static_cast<std::size_t>(n) + 2));
+    if (keys.size() < static_cast<std::size_t>(n) + 2) {
+        assignPrepared(keys, static_cast<std::size_t>(n) + 2);
+    }
     std::copy(values, values + n, keys.begin() + 1);
     for (int32_t k = 0; k < n; ++k) {
         order[k] = k;

@@ -1,5 +1,6 @@
 #include "estimation/core/response_matrix.h"
 
+#include "project/fresh_memory.h"
 #include "project/item_options.h"
 #include "project/test_scores.h"
 
@@ -64,7 +65,8 @@ void computeMatrixScores(const ResponseMatrix& responses, std::span<const QVItem
             used.push_back(j);
         }
     }
-    std::vector<ByteWeights> weights(used.size());
+    std::vector<ByteWeights> weights;
+    assignPrepared(weights, used.size());
     std::vector<char> sharedCode(used.size(), 0);
     bool sharedCodes = false;
     for (std::size_t u = 0; u < used.size(); ++u) {
