@@ -6,17 +6,15 @@
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 
-FIGURE_PACKAGES=(xdotool imagemagick openbox poppler-utils)
-missing=()
-for pkg in "${FIGURE_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
+# The virtual display's window manager, the keyboard, the screen shots and the PDF pages.
+for tool in openbox xdotool import pdftoppm; do
+    if ! command -v "$tool" >/dev/null; then
+        apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+            openbox xdotool imagemagick poppler-utils
+        break
     fi
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
 
 program="$QUORVANE_BUILD/src/app/program/quorvane"
 converter="$QUORVANE_BUILD/src/plotconv/quorvane-plot"
