@@ -17,13 +17,14 @@ for tool in openbox xdotool import pdftoppm; do
 done
 
 program="$QUORVANE_BUILD/src/app/program/quorvane"
-converter="$QUORVANE_BUILD/src/plotconv/quorvane-plot"
+converter="$QUORVANE_BUILD/src/plots/convert/quorvane-plot"
 figures="$QUORVANE_ROOT/docs/figures"
-# The items the pictures show: a good item's options, and an item that the second group answers
-# differently (examples/README.md).
-OPTIONS_ITEM=5
-COMPARE_ITEM=5
+# What the pictures show: an item of middle difficulty with an answer of partial knowledge, an
+# item that the second group answers differently (examples/README.md), a subject of middle score.
+OPTIONS_ITEM=16
+COMPARE_ITEM=8
 COMPARE_OPTION=1
+CREDIBILITY_SUBJECT=4
 mkdir -p "$figures"
 
 # The run's own home: the file dialogs open in its quorvane/ folder, as they would in a user's.
@@ -181,6 +182,9 @@ wait_for "Next Display?"
 shot_screen display-information
 choose_entry 10
 wait_for "Next Subject?"
+type_text "$CREDIBILITY_SUBJECT"
+keys Return
+wait_for "Next Subject?"
 shot_screen display-credibility
 keys Tab space
 wait_for "Next Display?"
@@ -281,7 +285,7 @@ menu alt+x
 "$converter" "$projects/arithmetic.qvw" -o "$work/pages.pdf"
 pages="$(pdfinfo "$work/pages.pdf" | awk '/^Pages:/ { print $2 }')"
 page_picture() {
-    pdftoppm -png -r 60 -f "$1" -l "$1" -singlefile "$work/pages.pdf" "$work/page"
+    pdftoppm -png -r 75 -f "$1" -l "$1" -singlefile "$work/pages.pdf" "$work/page"
     save "$2" <"$work/page.png"
 }
 page_picture 1 plotfile-options-page
