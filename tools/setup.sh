@@ -3,8 +3,10 @@
 # Sourced by ./run and ./test.
 set -euo pipefail
 
+# desktop-file-utils, man-db and groff-base check the installed desktop entry and man pages.
 QUORVANE_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev libeigen3-dev xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev)
+    libbenchmark-dev libeigen3-dev xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev
+    desktop-file-utils man-db groff-base)
 
 missing=()
 for pkg in "${QUORVANE_PACKAGES[@]}"; do
