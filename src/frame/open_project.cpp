@@ -221,7 +221,10 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
     using namespace openMessages;
     const StepParameters& parameters = parametersOf(step);
     ProgramState& state = programState();
+    OpenedProject project;
+    // A step that ends lets every other run in before its message.
     auto endStep = [&](const std::string& message) -> std::optional<OpenedProject> {
+        project.hold.release();
         if (!message.empty())
             showError(message);
         if (parameters.clearsProgressOnEnd)
@@ -239,22 +242,21 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
         return endStep("");
     const std::string& fileName = chosen->name;
 
-    OpenedProject project;
     if (!holdProject(project.hold, fileName, parameters.access))
         return endStep("");
     // Read through one open, so that all it holds is of one run even where it is not held: the
     // one made before the hold while the name still leads to it.
-    const RecordFile file(openedAt(std::move(chosen->file), fileName));
+    RecordFile file(openedAt(std::move(chosen->file), fileName));
     if (!hasProjectHeader(file))
         return endStep(notQvFile);
 
     project.fileName = fileName;
-    project.identity = file.file().identity();
     QVScale& scale = project.scale;
     int32_t position = state.fileHeaderLength + 1;
     if (const std::string message = readHeaderRecord(file, position, scale); !message.empty())
         return endStep(message);
     if (setUpBeforeMinimumDate(scale)) {
+        project.hold.release();
         showError(tooOld);
         setProgress(0);
         return std::nullopt;
@@ -278,5 +280,6 @@ std::optional<OpenedProject> StepFrame::openProject(OpenProjectStep step) {
             readProjectRecords(file, position, scale, project.items, project.options);
         !message.empty())
         return endStep(message);
+    project.file = file.takeFile();
     return project;
 }

@@ -21,8 +21,9 @@ struct OpenedProject {
     // Held from the moment the file was chosen: alone by the steps that write the project,
     // until the step ends; shared by Display, until it has read what it shows.
     ProjectHold hold;
-    // The project file as it was read, for a reader that could not hold the project.
-    FileIdentity identity;
+    // The project file, still open as it was read, for a reader that could not hold the
+    // project: open, its identity can be no other file's.
+    ReadableFile file;
 };
 
 // The checks of the sequence, for the Compare step, which opens every group itself.

@@ -7,12 +7,15 @@
 #include <algorithm>
 
 std::optional<ChosenFile> StepFrame::openChosenFile(std::string name, const std::string& caption,
-                                                    std::optional<qvp::MessageIcon> icon) {
+                                                    std::optional<qvp::MessageIcon> icon,
+                                                    ProjectHold* hold) {
     for (;;) {
         ReadableFile file(name);
         if (file.isOpen())
             return ChosenFile{std::move(name), std::move(file)};
         if (const std::string message = notAFileMessage(name, file.kind()); !message.empty()) {
+            if (hold != nullptr)
+                hold->releaseAll();
             showError(message);
             return std::nullopt;
         }
@@ -28,23 +31,24 @@ std::optional<ChosenFile> StepFrame::openChosenFile(std::string name, const std:
     }
 }
 
-std::optional<ChosenFile> StepFrame::openResponseFile(const std::string& fileName) {
-    return openChosenFile(fileName, "Data file error", qvp::MessageIcon::Stop);
+std::optional<ChosenFile> StepFrame::openResponseFile(const std::string& fileName,
+                                                      ProjectHold& hold) {
+    return openChosenFile(fileName, "Data file error", qvp::MessageIcon::Stop, &hold);
 }
 
-bool StepFrame::refuseNotAFile(const std::string& name) {
+bool StepFrame::refuseNotAFile(const std::string& name, ProjectHold& hold) {
     // Opened as a read opens it, so that what has taken the name between the look and the open
     // is named too, not left to the step's message for a file it cannot open.
     const std::string message = notAFileMessage(name, ReadableFile(name).kind());
     if (message.empty())
         return false;
-    showError(message);
+    endWithError(hold, message);
     return true;
 }
 
-bool StepFrame::readOfOneRun(const std::vector<const ProjectHold*>& holds,
+bool StepFrame::readOfOneRun(const std::vector<ProjectHold*>& holds,
                              const std::vector<std::string>& projectFiles,
-                             const std::vector<std::pair<std::string, FileIdentity>>& filesRead) {
+                             const std::vector<FileRead>& filesRead) {
     const auto held = [&holds](const std::string& name) {
         return std::any_of(holds.begin(), holds.end(),
                            [&name](const ProjectHold* hold) { return hold->has(name); });
@@ -64,11 +68,13 @@ bool StepFrame::readOfOneRun(const std::vector<const ProjectHold*>& holds,
         });
     writersOut.release();
     const bool unchanged =
-        !writing && std::all_of(filesRead.begin(), filesRead.end(), [](const auto& read) {
-            return identityAt(read.first) == read.second;
+        !writing && std::all_of(filesRead.begin(), filesRead.end(), [](const FileRead& read) {
+            return identityAt(read.first) == read.second->identity();
         });
     if (unchanged)
         return true;
+    for (ProjectHold* hold : holds)
+        hold->releaseAll();
     showError(openMessages::projectInUse(projectFiles.front()));
     return false;
 }
@@ -81,29 +87,39 @@ void StepFrame::showError(const std::string& text) {
 bool StepFrame::holdProject(ProjectHold& hold, const std::string& projectFile,
                             ProjectHold::Access access) {
     using Result = ProjectHold::Result;
+    const auto refuse = [&](const std::string& message) {
+        endWithError(hold, message);
+        return false;
+    };
     switch (hold.hold(projectFile, access)) {
     case Result::held:
     case Result::notLocked:
         return true;
     case Result::inUse:
-        showError(openMessages::projectInUse(projectFile));
-        return false;
+        return refuse(openMessages::projectInUse(projectFile));
     case Result::notALockFile:
-        showError(openMessages::notALockFile(hold.refusedLockFile()));
-        return false;
+        return refuse(openMessages::notALockFile(hold.refusedLockFile()));
     case Result::folderReadOnly:
-        showError(openMessages::folderReadOnly(folderOf(hold.refusedLockFile())));
-        return false;
+        return refuse(openMessages::folderReadOnly(folderOf(hold.refusedLockFile())));
     case Result::cannotLock:
         break;
     }
-    showError(openMessages::lockFileRefused(hold.refusedLockFile()));
-    return false;
+    return refuse(openMessages::lockFileRefused(hold.refusedLockFile()));
 }
 
 void StepFrame::showFinished(const std::string& text) {
     finishedBox.text = text;
     finishedBox.show(&window());
+}
+
+void StepFrame::endWithError(ProjectHold& hold, const std::string& text) {
+    hold.releaseAll();
+    showError(text);
+}
+
+void StepFrame::endWithFinished(ProjectHold& hold, const std::string& text) {
+    hold.releaseAll();
+    showFinished(text);
 }
 
 bool StepFrame::attachDefaultPrinter() {

@@ -59,36 +59,47 @@ public:
     // Opens the file at name for reading. While it cannot be opened, inputErrorBox says so
     // under caption, with icon when one is given (the box keeps it for later uses), and offers
     // Retry, which asks newFileDialog for another file, and Cancel. Nothing on Cancel, or when
-    // a name leads to something other than a file, whose message has then been shown.
+    // a name leads to something other than a file, whose message has then been shown, after
+    // the step's hold, when one is given, has let go.
     std::optional<ChosenFile> openChosenFile(std::string name, const std::string& caption,
-                                             std::optional<qvp::MessageIcon> icon = {});
+                                             std::optional<qvp::MessageIcon> icon = {},
+                                             ProjectHold* hold = nullptr);
 
     // A project's response file opened with openChosenFile, in its "Data file error" box.
-    std::optional<ChosenFile> openResponseFile(const std::string& fileName);
+    std::optional<ChosenFile> openResponseFile(const std::string& fileName, ProjectHold& hold);
 
     // Holds the project of projectFile in hold, so that no other run of the program writes it
     // meanwhile (nor, for an exclusive hold, reads it). False, with its message shown, when
     // another run holds it, its lock file is not one this run can lock, or the step writes
     // beside projectFile and this user may not write its folder: the step then ends and
-    // changes nothing. A project where no lock file can be made for other reasons is not held,
-    // and the step goes on.
+    // changes nothing, and hold (with any hold it is within) has let go before the message.
+    // A project where no lock file can be made for other reasons is not held, and the step
+    // goes on.
     bool holdProject(ProjectHold& hold, const std::string& projectFile,
                      ProjectHold::Access access = ProjectHold::Access::exclusive);
 
     // Whether name leads to something other than a file (a FIFO, a socket, a device or a
     // folder), which the program never reads, as it is looked at or as it is opened; its
-    // message is then shown and the step ends. A name that leads nowhere, or to a file this
-    // run cannot open, is left to the step's own message.
-    bool refuseNotAFile(const std::string& name);
+    // message is then shown, after hold has let go, and the step ends. A name that leads
+    // nowhere, or to a file this run cannot open, is left to the step's own message.
+    bool refuseNotAFile(const std::string& name, ProjectHold& hold);
+
+    // A file a reader read, open as it read it: its identity is taken from that open.
+    using FileRead = std::pair<std::string, const ReadableFile*>;
 
     // Whether what a reader read of a project is all of one run: the project of each of
     // projectFiles was in one of this run's holds throughout, or else no other run is writing
-    // the project now and each file read (its name and its identity when it was opened) is
-    // still that file, unchanged. False, with the in-use message shown, when another run
-    // changed it meanwhile.
-    bool readOfOneRun(const std::vector<const ProjectHold*>& holds,
+    // the project now and each file read (its name and the open it was read through) is still
+    // that file, unchanged. False, with the in-use message shown once holds have let go, when
+    // another run changed it meanwhile.
+    bool readOfOneRun(const std::vector<ProjectHold*>& holds,
                       const std::vector<std::string>& projectFiles,
-                      const std::vector<std::pair<std::string, FileIdentity>>& filesRead);
+                      const std::vector<FileRead>& filesRead);
+
+    // The messages that end a step, in errorBox and finishedBox: hold lets go of every project
+    // first, so that no other run is kept out while the box is open.
+    void endWithError(ProjectHold& hold, const std::string& text);
+    void endWithFinished(ProjectHold& hold, const std::string& text);
 
     // errorBox with this text; whether the step then ends is up to the step.
     void showError(const std::string& text);

@@ -37,6 +37,11 @@ public:
 
     bool isOpen() const { return file_.isOpen(); }
     const ReadableFile& file() const { return file_; }
+    // The open file, which this then no longer reads.
+    ReadableFile takeFile() {
+        window_.clear();
+        return std::move(file_);
+    }
 
     // The file's bytes from offset on, as many as a read ahead holds; empty at the end of the
     // file or when it cannot be read. Valid until the next call.

@@ -1,5 +1,6 @@
 #include "project/project_hold.h"
 
+#include "project/long_names.h"
 #include "project/project_files.h"
 #include "project/staged_files.h"
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -27,21 +29,15 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The files that a run holding projectFile alone may have been staging.
+// The files that a run holding projectFile alone may have been staging: the project's files and
+// its lock file, which is made whole under a staged name too.
 std::vector<std::string> stagedTargetsOf(const std::string& projectFile) {
     constexpr std::string_view extension = ".qv";
-    if (!projectFile.ends_with(extension))
-        return {projectFile};
-    return ProjectFiles(projectFile.substr(0, projectFile.size() - extension.size())).all();
-}
-
-// Who may lock a new lock file: every user who may read the folder reads it, and those who may
-// write the folder, and so the project, write it as well.
-mode_t lockFileMode(const std::string& name) {
-    struct stat folder {};
-    if (::stat(folderOf(name).c_str(), &folder) != 0)
-        return 0644;
-    return 0444 | (folder.st_mode & 0222);
+    std::vector<std::string> targets{projectFile};
+    if (projectFile.ends_with(extension))
+        targets = ProjectFiles(projectFile.substr(0, projectFile.size() - extension.size())).all();
+    targets.push_back(projectLockName(projectFile));
+    return targets;
 }
 
 // Whether this user may make and rename files in the folder of name. A folder that is not
@@ -60,39 +56,80 @@ std::string linkTarget(const std::string& projectFile) {
     return error ? std::string() : target.string();
 }
 
+enum class Made { made, madeByAnother, notMade };
+
+// Makes the lock file at name and opens it (fd). It is made whole under a staged name, with its
+// mode and group, and linked in place, so that no run ever finds it with a mode or group it is
+// not to have. Every user who may read the folder may read it, and so lock it, and those who
+// may write the folder, and so the project, write it as well; its group is the folder's where
+// this user may give it (root, or a member of that group), so that a reader leaves none that
+// the folder's group cannot use.
+Made makeLockFile(const std::string& name, int& fd) {
+    struct stat folder {};
+    const bool folderSeen = ::stat(folderOf(name).c_str(), &folder) == 0;
+    const mode_t mode = folderSeen ? 0444 | (folder.st_mode & 0222) : 0644;
+    const auto giveModeAndGroup = [&](int made) {
+        // Where this user may not give the folder's group, the file keeps its own, as a plain
+        // create gives it.
+        struct stat info {};
+        if (folderSeen && ::fstat(made, &info) == 0 && info.st_gid != folder.st_gid)
+            static_cast<void>(::fchown(made, static_cast<uid_t>(-1), folder.st_gid) == 0);
+        ::fchmod(made, mode);
+    };
+    std::string staged;
+    fd = openNewStagedFile(name, mode, staged);
+    if (fd < 0)
+        return Made::notMade;
+    giveModeAndGroup(fd);
+    const int linked = ::link(staged.c_str(), name.c_str());
+    const int error = errno;
+    ::unlink(staged.c_str());
+    if (linked == 0)
+        return Made::made;
+    ::close(fd);
+    fd = -1;
+    // Another run's file has the name, or the sweep of a run that holds the project took the
+    // staged file: the name is looked at afresh.
+    if (error == EEXIST || error == ENOENT)
+        return Made::madeByAnother;
+    if (error != EPERM && error != EOPNOTSUPP)
+        return Made::notMade;
+    // A file system without links (a memory stick's, say), whose files keep no modes of their
+    // own either: made at its name.
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | lockOpenFlags, mode);
+    if (fd >= 0) {
+        giveModeAndGroup(fd);
+        return Made::made;
+    }
+    return errno == EEXIST ? Made::madeByAnother : Made::notMade;
+}
+
 // The open lock file at name, made when there is none and the folder lets this user make one;
 // -1 with result set when there is none to lock. One this user may only read is opened
-// read-only, and writable tells.
-int openLockFile(const std::string& name, ProjectHold::Access access, bool& created, bool& writable,
-                 ProjectHold::Result& result) {
+// read-only: a lock of the kernel's needs no more.
+int openLockFile(const std::string& name, bool& created, ProjectHold::Result& result) {
     using Result = ProjectHold::Result;
-    const bool reads = access == ProjectHold::Access::shared;
     created = false;
-    writable = true;
-    bool mayCreate = true;
     for (;;) {
-        if (mayCreate) {
-            const mode_t mode = lockFileMode(name);
-            int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | lockOpenFlags, mode);
-            if (fd >= 0) {
-                // The mode is the folder's, whatever the umask of the run that made the file.
-                ::fchmod(fd, mode);
-                created = true;
-                return fd;
-            }
-            // A folder this user may only read can still hold another run's lock file.
-            mayCreate = errno == EEXIST;
-            if (!mayCreate && (!reads || (errno != EACCES && errno != EPERM && errno != EROFS))) {
-                result = Result::notLocked;
-                return -1;
-            }
-        }
         // Looked at before it is opened, so that a device or FIFO is never opened at all.
         struct stat seen {};
         if (::lstat(name.c_str(), &seen) != 0) {
-            if (errno == ENOENT && mayCreate)
-                continue; // its holder removed it meanwhile
-            result = errno == ENOENT ? Result::notLocked : Result::cannotLock;
+            if (errno != ENOENT) {
+                result = Result::cannotLock;
+                return -1;
+            }
+            int fd = -1;
+            switch (makeLockFile(name, fd)) {
+            case Made::made:
+                created = true;
+                return fd;
+            case Made::madeByAnother:
+                continue;
+            case Made::notMade:
+                break;
+            }
+            // A folder this user may only read, or a full disk.
+            result = Result::notLocked;
             return -1;
         }
         if (!isLockFile(seen)) {
@@ -100,30 +137,44 @@ int openLockFile(const std::string& name, ProjectHold::Access access, bool& crea
             return -1;
         }
         int fd = ::open(name.c_str(), O_RDWR | lockOpenFlags);
-        // A lock file this user may only read can still be locked by a reader where the system
-        // allows.
-        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-            writable = false;
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
             fd = ::open(name.c_str(), O_RDONLY | lockOpenFlags);
-        }
         if (fd >= 0)
             return fd;
-        if (errno == ENOENT && mayCreate)
-            continue;
-        if (errno == ENOENT) {
-            result = Result::notLocked;
-            return -1;
-        }
+        if (errno == ENOENT)
+            continue; // its holder removed it meanwhile
         result = errno == ELOOP || errno == EISDIR || errno == ENXIO ? Result::notALockFile
                                                                      : Result::cannotLock;
         return -1;
     }
 }
 
+// A project's files other than its project file share the project file's lock: a step given
+// exam.exo holds exam.qv's project.
+std::string projectFileOf(const std::string& name) {
+    const std::filesystem::path path(name);
+    const std::string stem = (path.parent_path() / path.stem()).string();
+    const ProjectFiles files(path.parent_path().empty() ? path.stem().string() : stem);
+    const std::vector<std::string> all = files.all();
+    return std::find(all.begin(), all.end(), name) != all.end() ? files.project : name;
+}
+
 } // namespace
 
 std::string projectLockName(const std::string& projectFile) {
-    return projectFile + ".lock";
+    constexpr std::string_view suffix = ".lock";
+    const std::string named = projectFileOf(projectFile);
+    const std::filesystem::path path(named);
+    const std::string name = path.filename().string();
+    const std::size_t longest = longestNameBeside(path);
+    if (name.size() + suffix.size() <= longest)
+        return named + std::string(suffix);
+    // Too long to hold whole: the start of the name, a hash of all of it, and the suffix.
+    const std::size_t fixed = 1 + nameHashDigits + suffix.size();
+    const std::string shortened =
+        std::string(cutBetweenCharacters(name, longest > fixed ? longest - fixed : 0)) + "-" +
+        nameHash(name) + std::string(suffix);
+    return (path.parent_path() / shortened).string();
 }
 
 std::string folderOf(const std::string& name) {
@@ -136,7 +187,7 @@ ProjectHold::~ProjectHold() {
 }
 
 ProjectHold::ProjectHold(ProjectHold&& other) noexcept
-    : locks_(std::move(other.locks_)), refused_(std::move(other.refused_)) {
+    : locks_(std::move(other.locks_)), refused_(std::move(other.refused_)), within_(other.within_) {
     other.locks_.clear();
 }
 
@@ -146,6 +197,7 @@ ProjectHold& ProjectHold::operator=(ProjectHold&& other) noexcept {
         locks_ = std::move(other.locks_);
         other.locks_.clear();
         refused_ = std::move(other.refused_);
+        within_ = other.within_;
     }
     return *this;
 }
@@ -157,7 +209,7 @@ const ProjectHold::Lock* ProjectHold::lockOf(const std::string& name) const {
     for (const Lock& lock : locks_)
         if (lock.device == info.st_dev && lock.inode == info.st_ino)
             return &lock;
-    return nullptr;
+    return within_ != nullptr ? within_->lockOf(name) : nullptr;
 }
 
 bool ProjectHold::has(const std::string& projectFile) const {
@@ -197,21 +249,14 @@ ProjectHold::Result ProjectHold::holdLockFile(const std::string& name, Access ac
         return Result::held;
     for (;;) {
         bool created = false;
-        bool writable = true;
         Result refused = Result::notLocked;
-        const int fd = openLockFile(name, access, created, writable, refused);
+        const int fd = openLockFile(name, created, refused);
         if (fd < 0)
             return refused == Result::notLocked ? refused : refuse(refused);
         struct stat locked {};
         if (::fstat(fd, &locked) != 0 || !isLockFile(locked)) {
             ::close(fd);
             return refuse(Result::notALockFile);
-        }
-        // A writer never takes the lock through a read-only open: its own writes could not go
-        // with it, and it would only keep out those who may write.
-        if (!writable && access == Access::exclusive) {
-            ::close(fd);
-            return refuse(Result::cannotLock);
         }
         // At once or not at all: only writers take the lock alone, so a reader refused has met
         // a writer.
@@ -255,4 +300,10 @@ void ProjectHold::release() {
         ::close(lock->fd);
     }
     locks_.clear();
+}
+
+void ProjectHold::releaseAll() {
+    release();
+    if (within_ != nullptr)
+        within_->releaseAll();
 }

@@ -11,6 +11,8 @@
 // alone; runs that only read it may hold it together, and keep writers out while they read.
 // Only a writer, which has the lock file alone, removes it when it lets go: a reader never
 // takes the lock alone, so readers never refuse each other, however slowly any of them runs.
+// A writer locks a lock file that another user's reader left however it can open it, so a
+// reader keeps no one who may write the project out once it is done.
 class ProjectHold {
 public:
     enum class Access {
@@ -32,6 +34,9 @@ public:
     };
 
     ProjectHold() = default;
+    // A hold within another of the same run: the projects that one has count as held here as
+    // well, and are not locked a second time (the kernel would refuse this run its own lock).
+    explicit ProjectHold(ProjectHold* within) : within_(within) {}
     ~ProjectHold();
     ProjectHold(ProjectHold&& other) noexcept;
     ProjectHold& operator=(ProjectHold&& other) noexcept;
@@ -57,6 +62,9 @@ public:
 
     // Lets go of every project held.
     void release();
+    // Lets go of every project held here and in the hold this one is within: for a step that
+    // ends.
+    void releaseAll();
 
 private:
     struct Lock {
@@ -72,9 +80,12 @@ private:
 
     std::vector<Lock> locks_;
     std::string refused_;
+    ProjectHold* within_ = nullptr;
 };
 
-// The lock file of a project file: beside it, named after it.
+// The lock file of a project file (or of another file of its project: exam.exo's is exam.qv's):
+// beside it, named after it, under a shortened name (its start and a hash of the whole) where
+// the whole would be longer than its folder's names may be.
 std::string projectLockName(const std::string& projectFile);
 
 // The folder that holds the file at name.

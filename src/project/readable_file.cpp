@@ -22,7 +22,7 @@ FileKind kindOf(const struct stat& info) {
 }
 
 FileIdentity identityOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
 } // namespace

@@ -18,15 +18,20 @@ enum class FileKind {
 };
 
 // What tells one state of a file from another: a file put in place of it by a rename has
-// another inode, and one written over in place another size or time.
+// another inode while the file stays open, and one written over in place another size or
+// times. Its change time cannot be set back, as its modification time can.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     std::timespec modified{};
+    std::timespec changed{};
     friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+        const auto same = [](const std::timespec& x, const std::timespec& y) {
+            return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+        };
         return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-               a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+               same(a.modified, b.modified) && same(a.changed, b.changed);
     }
 };
 

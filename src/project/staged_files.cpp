@@ -1,15 +1,16 @@
 #include "project/staged_files.h"
 
+#include "project/long_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -24,30 +25,6 @@ constexpr std::string_view stagedMark = ".quorvane-staged-";
 constexpr std::string_view stagedLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t stagedLetterCount = 6;
-constexpr std::size_t nameHashDigits = 16;
-
-// The longest file name the folder of target takes.
-std::size_t longestNameBeside(const std::filesystem::path& target) {
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
-}
-
-// FNV-1a over the name, in hexadecimal digits.
-std::string nameHash(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string text(nameHashDigits, '0');
-    for (std::size_t k = nameHashDigits; k-- > 0; hash >>= 4)
-        text[k] = digits[hash & 0xf];
-    return text;
-}
-
 // What every staged name of target holds before its random letters. A name too long to stage
 // whole within the folder's longest name keeps its start, cut between characters, then the mark,
 // a hash of the whole name and a dash, so that two long names that share their start still
@@ -59,10 +36,8 @@ std::string stagedNameStart(const std::filesystem::path& target) {
     if (1 + name.size() + stagedMark.size() + stagedLetterCount <= longest)
         return "." + name + std::string(stagedMark);
     const std::size_t fixed = 1 + stagedMark.size() + nameHashDigits + 1 + stagedLetterCount;
-    std::size_t cut = std::min(name.size(), longest > fixed ? longest - fixed : 0);
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80)
-        --cut;
-    return "." + name.substr(0, cut) + std::string(stagedMark) + nameHash(name) + "-";
+    return "." + std::string(cutBetweenCharacters(name, longest > fixed ? longest - fixed : 0)) +
+           std::string(stagedMark) + nameHash(name) + "-";
 }
 
 bool isStagedNameWithStart(std::string_view fileName, std::string_view start) {
@@ -71,42 +46,56 @@ bool isStagedNameWithStart(std::string_view fileName, std::string_view start) {
                        [](char c) { return stagedLetters.find(c) != std::string_view::npos; });
 }
 
-// Creates a file of its own beside target, as a plain create would (the user's umask gives
-// its mode); its name, or empty when none can be made.
-std::string createStagedFile(const std::string& target) {
-    const std::filesystem::path path(target);
-    const std::string start = (path.parent_path() / stagedNameStart(path)).string();
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, stagedLetters.size() - 1);
-    constexpr int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string name = start;
-        for (std::size_t k = 0; k < stagedLetterCount; ++k)
-            name += stagedLetters[pick(random)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
+// The regular file at target that a file put in place there replaces, if any.
+std::optional<struct stat> replacedFile(const std::string& target) {
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
+        return std::nullopt;
+    return replaced;
 }
 
-// Gives the staged file the permission bits of the regular file it is to replace, as a plain
-// rewrite of that file would leave them; a new file keeps the mode of its create. Changed only
-// where they differ, and at best: a file system that keeps modes of its own takes the file as
-// it is, which is better than no file.
-void takeModeOfReplaced(const std::string& staged, const std::string& target) {
-    struct stat replaced {};
+// Gives the staged file the owner, group and permission bits of the file it replaces, as a
+// plain rewrite of that file would leave them, where this user may give them: root both, a
+// member of the file's group the group. Where it may not, the file keeps the group a plain
+// create gave it (the folder's where it is setgid, else this user's) and the bits all the same.
+// The bits come after the owner, whose change may clear some of them. Changed only where they
+// differ, and at best: a file system that keeps owners or modes of its own takes the file as
+// it is, which is better than no file. ownBits are added for this user while it writes the
+// file under its staged name: they let no one else in.
+void takeOwnersAndModeOf(const std::string& staged, const struct stat& replaced, mode_t ownBits) {
     struct stat made {};
-    if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode) ||
-        ::stat(staged.c_str(), &made) != 0)
+    if (::stat(staged.c_str(), &made) != 0)
         return;
-    if (const mode_t kept = replaced.st_mode & 0777; (made.st_mode & 0777) != kept)
-        ::chmod(staged.c_str(), kept);
+    const bool mayGiveOwner = ::geteuid() == 0;
+    if ((mayGiveOwner && made.st_uid != replaced.st_uid) || made.st_gid != replaced.st_gid)
+        if (::chown(staged.c_str(), mayGiveOwner ? replaced.st_uid : static_cast<uid_t>(-1),
+                    replaced.st_gid) != 0 &&
+            mayGiveOwner)
+            ::chown(staged.c_str(), static_cast<uid_t>(-1), replaced.st_gid);
+    const mode_t bits = (replaced.st_mode & 0777) | ownBits;
+    if (::stat(staged.c_str(), &made) == 0 && (made.st_mode & 07777) != bits)
+        ::chmod(staged.c_str(), bits);
+}
+
+// What this user needs of a staged file while writing it by its name: root, nothing.
+mode_t writersOwnBits() {
+    return ::geteuid() == 0 ? 0 : S_IRUSR | S_IWUSR;
+}
+
+// Creates a file of its own beside target: with the owners and bits of the file it replaces,
+// never wider while it is written, or as a plain create would make it (the user's umask gives
+// its mode) where there is none; its name, or empty when none can be made.
+std::string createStagedFile(const std::string& target) {
+    const std::optional<struct stat> replaced = replacedFile(target);
+    std::string name;
+    const int fd = openNewStagedFile(
+        target, replaced ? (replaced->st_mode & 0777) | writersOwnBits() : 0666, name);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    if (replaced)
+        takeOwnersAndModeOf(name, *replaced, writersOwnBits());
+    return name;
 }
 
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
@@ -129,6 +118,24 @@ bool writeAndSync(const std::string& fileName, const std::string& bytes) {
 
 bool isStagedFileOf(std::string_view fileName, const std::string& target) {
     return isStagedNameWithStart(fileName, stagedNameStart(target));
+}
+
+int openNewStagedFile(const std::string& target, mode_t mode, std::string& name) {
+    const std::filesystem::path path(target);
+    const std::string start = (path.parent_path() / stagedNameStart(path)).string();
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, stagedLetters.size() - 1);
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        name = start;
+        for (std::size_t k = 0; k < stagedLetterCount; ++k)
+            name += stagedLetters[pick(random)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 StagedFiles::~StagedFiles() {
@@ -155,7 +162,9 @@ bool StagedFiles::putInPlace(const std::string& target) {
     const auto entry = staged_.find(target);
     if (entry == staged_.end())
         return false;
-    takeModeOfReplaced(entry->second, target);
+    // As the file there now has them, which the writes since its staging may not have changed.
+    if (const std::optional<struct stat> replaced = replacedFile(target))
+        takeOwnersAndModeOf(entry->second, *replaced, 0);
     if (std::rename(entry->second.c_str(), target.c_str()) != 0)
         return false;
     staged_.erase(entry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <ostream>
@@ -19,15 +21,17 @@ public:
 
     // A new empty file to write target under until it is put in place: beside it, so that the
     // rename stays on one file system, and under a name that this set alone uses, so that runs
-    // staging the same target never write, read or remove each other's files. Empty when no
-    // file can be made there; a writer then fails to open it.
+    // staging the same target never write, read or remove each other's files. It has the owner,
+    // group and permission bits of the regular file at target where this user may give them
+    // (never wider bits while it is written), or those of a plain create where there is none.
+    // Empty when no file can be made there; a writer then fails to open it.
     std::string stage(const std::string& target);
 
     // Whether a rename can put a new file in place of target: a regular file or none.
     static bool replaceable(const std::string& target);
 
-    // Puts the staged file of target in place, with the permission bits of the regular file it
-    // replaces, if any; false when it cannot be.
+    // Puts the staged file of target in place, with the owner, group and permission bits of the
+    // regular file it replaces, if any, where this user may give them; false when it cannot be.
     bool putInPlace(const std::string& target);
 
     // Removes every staged file not yet put in place.
@@ -41,6 +45,10 @@ private:
 // A target whose name is too long to stage whole is staged under a cut of its name and a hash of
 // the whole of it, so that this ties each staged name to one target however long.
 bool isStagedFileOf(std::string_view fileName, const std::string& target);
+
+// Creates a new empty file beside target under a staged name of its own (name), with mode less
+// the umask: the open file, read and write, or -1 with errno set when none can be made.
+int openNewStagedFile(const std::string& target, mode_t mode, std::string& name);
 
 // Removes the staged files of these targets that runs which ended before putting them in place
 // left behind. Only for a run that no other run can be staging these targets beside: one that

@@ -696,10 +696,13 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
     Fixture(project).write(qvFile);
     const std::string responses = project + ".exo";
     writeFile(responses, std::string(20, '1'));
+    // The files as a reader opened them, kept open as it keeps them until the check.
+    std::vector<ReadableFile> opened;
     const auto identities = [&] {
-        return std::vector<std::pair<std::string, FileIdentity>>{
-            {qvFile, ReadableFile(qvFile).identity()},
-            {responses, ReadableFile(responses).identity()}};
+        opened.clear();
+        opened.emplace_back(qvFile);
+        opened.emplace_back(responses);
+        return std::vector<StepFrame::FileRead>{{qvFile, &opened[0]}, {responses, &opened[1]}};
     };
     const std::vector<std::string> projectFiles{qvFile};
     {
@@ -721,7 +724,7 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
             << "the run let go of its own hold";
         ui.verifyDone();
     }
-    const ProjectHold unheld;
+    ProjectHold unheld;
     struct Case {
         const char* name;
         std::function<void()> meanwhile;
@@ -752,6 +755,14 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
              std::filesystem::last_write_time(qvFile, written + std::chrono::seconds(1));
          },
          false},
+        {"the project file put in place anew, its size and time kept",
+         [&] {
+             const auto written = std::filesystem::last_write_time(qvFile);
+             std::filesystem::copy_file(qvFile, qvFile + ".new");
+             std::filesystem::rename(qvFile + ".new", qvFile);
+             std::filesystem::last_write_time(qvFile, written);
+         },
+         false},
         {"the project file removed", [&] { std::filesystem::remove(qvFile); }, false},
     };
     for (const Case& c : cases) {
@@ -772,6 +783,53 @@ TEST_F(OpenProject, AReaderThatCouldNotHoldTheProjectChecksWhatItRead) {
     expectError(openMessages::projectInUse(qvFile));
     EXPECT_FALSE(main->readOfOneRun({&unheld}, projectFiles, read));
     ui.verifyDone();
+}
+
+// A step that ends with a message lets go of every project before the message shows, so that a
+// box left open keeps no other run out: a file that is not a project, a project set up too
+// early, and a header path in a folder this user may not write, where the steps that write
+// only there hold the chosen file alone first.
+TEST_F(OpenProject, AStepThatEndsWithAMessageHoldsNothingWhileItShows) {
+    std::filesystem::create_directory(dir.file("shut"));
+    Fixture elsewhere(dir.file("shut/exam1"));
+    Fixture tooEarly(project);
+    tooEarly.scale.stampYear = 1999;
+    const UnwritableFile shut(dir.file("shut"));
+    if (!shut.made())
+        GTEST_SKIP() << "no folder can be made unwritable here";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string message;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"not a project",
+         [&] { writeFile(qvFile, std::string(40, 'x')); },
+         openMessages::notQvFile,
+         {allSteps, allSteps + std::size(allSteps)}},
+        {"set up too early",
+         [&] { tooEarly.write(qvFile); },
+         openMessages::tooOld,
+         {allSteps, allSteps + std::size(allSteps)}},
+        {"the header's path in a folder this user may not write",
+         [&] { elsewhere.write(qvFile); },
+         openMessages::folderReadOnly(dir.file("shut")),
+         {Step::score, Step::plotFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        for (const Step step : c.steps) {
+            SCOPED_TRACE(stepName(step));
+            ui.expectFileDialog(dialogTitle(step)).choose(qvFile);
+            ui.expectMessage("Error").expectText(c.message).whileShown([&] {
+                EXPECT_EQ(ProjectHold().hold(qvFile), ProjectHold::Result::held)
+                    << "the project is held while the message shows";
+            });
+            EXPECT_FALSE(open(step).has_value());
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/fixture_data.h"
 #include "support/test_files.h"
+#include "support/test_users.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,19 @@ inline std::string analyzeScript(const std::string& projectFile, const std::stri
     });
 }
 
+// Plot file of a project on the expected score.
+inline std::string plotFileScript(const std::string& projectFile) {
+    return scriptOf({
+        "menu \"Plot file\"",
+        "file DispFile choose $WORK/" + projectFile,
+        "form DisplayVar",
+        "  click OK",
+        "end",
+        "message Finished press OK",
+        "menu Exit",
+    });
+}
+
 // Compare of these project files, the first the reference, with the labels as proposed and no
 // plot looked at: it writes the DIF table beside the reference project.
 inline std::string compareScript(const std::vector<std::string>& projectFiles) {
@@ -135,6 +150,7 @@ inline std::string errorBoxInstead(const std::string& nextEntry, const std::stri
 struct PlayerOptions {
     std::vector<std::string> environment; // NAME=value, in place of the test's own
     bool asNobody = false;                // the run is the user nobody's
+    std::optional<TestUser> user;         // the run is this user's
 };
 
 // One run of the player on a script, its output kept in files named after output.
@@ -170,6 +186,8 @@ public:
                 ::_exit(126);
             if (options.asNobody &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+                ::_exit(126);
+            if (options.user && !becomeUser(*options.user))
                 ::_exit(126);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);

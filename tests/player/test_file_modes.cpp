@@ -35,15 +35,6 @@ const std::string scoreScript = scriptOf({
     "message Finished press OK",
     "menu Exit",
 });
-const std::string plotFileScript = scriptOf({
-    "menu \"Plot file\"",
-    "file DispFile choose $WORK/p.qv",
-    "form DisplayVar",
-    "  click OK",
-    "end",
-    "message Finished press OK",
-    "menu Exit",
-});
 const std::string compare = compareScript({"p.qv", "q.qv"});
 
 class FileModes : public ::testing::Test {
@@ -78,8 +69,9 @@ TEST_F(FileModes, EveryStepKeepsTheModesOfTheFilesItReplaces) {
     writeFixtureRawFile(work + "/q.dat", otherLayout);
     // Every file that any of the steps writes is there before it runs.
     for (const std::string& script :
-         {newScript("p.dat", layout), analyzeScript("p.qv", "0.4"), scoreScript, plotFileScript,
-          newScript("q.dat", otherLayout), analyzeScript("q.qv", "0.4"), compare})
+         {newScript("p.dat", layout), analyzeScript("p.qv", "0.4"), scoreScript,
+          plotFileScript("p.qv"), newScript("q.dat", otherLayout), analyzeScript("q.qv", "0.4"),
+          compare})
         ASSERT_NO_FATAL_FAILURE(playWhole(script));
     const FileSet start = filesIn(work);
 
@@ -87,12 +79,9 @@ TEST_F(FileModes, EveryStepKeepsTheModesOfTheFilesItReplaces) {
         const char* step;
         std::string script;
     } steps[] = {
-        {"New", newScript("p.dat", layout)},
-        {"Edit", editScript},
-        {"Analyze", analyzeScript("p.qv", "0.7")},
-        {"Score", scoreScript},
-        {"Plot file", plotFileScript},
-        {"Compare", compare},
+        {"New", newScript("p.dat", layout)},       {"Edit", editScript},
+        {"Analyze", analyzeScript("p.qv", "0.7")}, {"Score", scoreScript},
+        {"Plot file", plotFileScript("p.qv")},     {"Compare", compare},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);

@@ -783,4 +783,62 @@ TEST_F(RunsThatMeet, AFileReplacedByAFifoBetweenItsLookAndItsOpenEndsTheStep) {
     }
 }
 
+// A project whose name leaves no room for its lock file's suffix is held all the same: a New of
+// it, stopped once it holds the project, keeps a second New of the same project out, and the
+// folder holds the first run's project alone.
+TEST_F(RunsThatMeet, TwoNewsOfAProjectWithALongNameNeverRunTogether) {
+    const std::string base = std::string(250, 'n');
+    writeFixtureRawFile(work + "/" + base + ".dat", layoutOf(91));
+    writeFixtureRawFile(work + "/" + base + ".txt", layoutOf(92));
+    const FileSet start = filesIn(work);
+    playWhole(newScript(base + ".dat", layoutOf(0)));
+    const FileSet made = filesIn(work);
+    restore(work, start);
+    const std::string project = work + "/" + base + ".qv";
+    std::optional<PlayerRun> second;
+    const PlayerRun first = playPausedBefore(
+        newScript(base + ".dat", layoutOf(0)), {work + "/" + base + ".dat"}, [&](int, PlayerRun&) {
+            if (!second && fs::exists(projectLockName(project)))
+                second.emplace(play(newScript(base + ".txt", layoutOf(0))));
+        });
+    ASSERT_TRUE(first.passed()) << first.errors();
+    ASSERT_TRUE(second.has_value()) << "the first run was never stopped holding the project";
+    EXPECT_TRUE(second->errors().starts_with(
+        errorBoxInstead("form NewFileDialog1", openMessages::projectInUse(project))))
+        << second->errors();
+    EXPECT_EQ(differingFiles(made, filesIn(work)), "");
+}
+
+// A step opens the project file it is given before it holds the project. Where the name leads to
+// another file once it holds it (another run put a new project file in place meanwhile), it
+// reads that file: Plot file, stopped before it opens the lock file a reader left, writes the
+// plot file of the project file put in place meanwhile.
+TEST_F(RunsThatMeet, AProjectFileReplacedBeforeTheHoldIsReadAsItStandsOnceHeld) {
+    const std::string plotFile = plotFileScript("p.qv");
+    const std::vector<FileSet> analysed = analysedTwice();
+    std::vector<std::string> plots;
+    for (const FileSet& files : analysed) {
+        restore(work, files);
+        playWhole(plotFile);
+        plots.push_back(readFile(work + "/p.qvw"));
+    }
+    ASSERT_NE(plots[0], plots[1]) << "the two analyses cannot be told apart in the plot file";
+    restore(work, analysed[0]);
+    const std::string project = work + "/p.qv";
+    ASSERT_EQ(ProjectHold().hold(project, ProjectHold::Access::shared), ProjectHold::Result::held);
+    bool replaced = false;
+    const PlayerRun run =
+        playPausedBefore(plotFile, {projectLockName(project)}, [&](int, PlayerRun&) {
+            if (replaced)
+                return;
+            writeFile(project + ".new", analysed[1].at("p.qv"));
+            fs::rename(project + ".new", project);
+            replaced = true;
+        });
+    ASSERT_TRUE(run.passed()) << run.errors();
+    ASSERT_TRUE(replaced) << "the run never opened the lock file";
+    EXPECT_EQ(readFile(work + "/p.qvw") == plots[1], true)
+        << "the plot file of the project file the name led to before the hold";
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "project/project_hold.h"
 
+#include "support/child_process.h"
 #include "support/lock_name_takers.h"
 #include "support/test_files.h"
+#include "support/test_users.h"
 
 #include <gtest/gtest.h>
 
@@ -29,35 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Access = ProjectHold::Access;
 using Result = ProjectHold::Result;
-
-// Runs work in a child process and returns the byte it reports, or nothing when it reports none
-// within the time: a child that hangs is killed.
-std::optional<char> inChild(const std::function<char()>& work,
-                            std::chrono::milliseconds within = std::chrono::seconds(10)) {
-    int report[2];
-    if (::pipe(report) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        const char answer = work();
-        const bool sent = ::write(report[1], &answer, 1) == 1;
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(report[1]);
-    std::optional<char> answer;
-    pollfd ready{report[0], POLLIN, 0};
-    char byte = 0;
-    if (child > 0 && ::poll(&ready, 1, static_cast<int>(within.count())) == 1 &&
-        ::read(report[0], &byte, 1) == 1)
-        answer = byte;
-    ::close(report[0]);
-    if (child > 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
-    return answer;
-}
 
 char code(Result result) {
     return static_cast<char>('0' + static_cast<int>(result));
@@ -378,7 +351,7 @@ TEST(ProjectHold, AWriterRemovesTheStagedFilesKilledRunsLeft) {
         ".exam.lab.quorvane-staged-000000", ".exam.itm.quorvane-staged-qwerty",
         ".exam.out.quorvane-staged-abcdef", ".exam.prb.quorvane-staged-ABCDEF",
         ".exam.abi.quorvane-staged-x9y8z7", ".exam.qvw.quorvane-staged-Plot01",
-        ".exam.cmp.quorvane-staged-cmp123"};
+        ".exam.cmp.quorvane-staged-cmp123", ".exam.qv.lock.quorvane-staged-L0ck00"};
     // A user's names that look staged, other projects' staged files and staged files of other
     // forms.
     const std::vector<std::string> kept{"exam.qv",
@@ -593,6 +566,135 @@ TEST(ProjectHold, AProjectThroughALinkIsHeldWhereTheLinkLeads) {
     EXPECT_FALSE(fs::exists(projectLockName(real)));
     EXPECT_FALSE(fs::exists(projectLockName(link)));
     EXPECT_EQ(readFile(real), "project");
+}
+
+// A lock file that a reader left, for the next run, keeps no one out who may write the project:
+// it has the folder's group where the reader may give it, every user who may read the folder
+// may read it, and a writer who may write the folder locks it however it can open it and
+// removes it as it lets go. Readers run with umask 077, which gives the lock file nothing.
+TEST(ProjectHold, AReadersLockFileKeepsNoWriterOut) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as other users";
+    using namespace testUsers;
+    const TestUser root{};
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        mode_t folderMode;
+        TestUser reader;
+        TestUser writer;
+        std::string lockMode;
+        gid_t lockGroup;
+        bool removed; // by the writer, where it may remove another user's file
+    };
+    const Case cases[] = {
+        {"a member's reader and another member's writer", 0, sharedGroup, 0775, memberA, memberB,
+         "0664", sharedGroup, true},
+        {"the same in a setgid folder", 0, sharedGroup, 02775, memberA, memberB, "0664",
+         sharedGroup, true},
+        {"root's reader and the owner's writer in the owner's folder", memberA.uid, memberA.group,
+         0755, root, memberA, "0644", memberA.group, true},
+        {"root's reader and a user's writer in a folder of 1777", 0, 0, 01777, root, memberA,
+         "0666", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        fs::permissions(folder.root, fs::perms(0755));
+        const std::string shared = folder.file("shared");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string project = shared + "/exam.qv";
+        const std::string lock = projectLockName(project);
+        const auto holdAs = [&](const TestUser& user, Access access) {
+            return named(inChild([&] {
+                ::umask(077);
+                return becomeUser(user) ? code(ProjectHold().hold(project, access)) : notNobody;
+            }));
+        };
+        ASSERT_EQ(holdAs(c.reader, Access::shared), "held");
+        ASSERT_TRUE(fs::exists(lock)) << "the reader left no lock file";
+        struct stat made {};
+        ASSERT_EQ(::stat(lock.c_str(), &made), 0);
+        EXPECT_EQ(permissionsOf(lock), c.lockMode);
+        EXPECT_EQ(made.st_gid, c.lockGroup);
+        EXPECT_EQ(holdAs(outsider, Access::shared), "held") << "a reader of the folder's others";
+        EXPECT_EQ(holdAs(c.writer, Access::exclusive), "held");
+        EXPECT_EQ(fs::exists(lock), !c.removed);
+    }
+}
+
+// A project file whose name leaves no room for the lock file's suffix is held under a shortened
+// name beside it: the start of its name, cut between characters, and a hash of the whole name,
+// the same in every run, and another for another name that shares the start.
+TEST(ProjectHold, AProjectOfAnyNameLengthIsHeld) {
+    const TestFolder folder;
+    const auto nameOf = [](std::size_t bytes, const std::string& letter) {
+        std::string name;
+        while (name.size() + letter.size() <= bytes)
+            name += letter;
+        return name + std::string(bytes - name.size(), 'x');
+    };
+    for (const std::string letter : {"a", "\xc3\xa9"}) {
+        for (const std::size_t length : {200, 247, 248, 249, 250, 251, 252}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes of " << letter);
+            const std::string base = nameOf(length, letter);
+            const std::string project = folder.file(base + ".qv");
+            const std::string lock = projectLockName(project);
+            EXPECT_EQ(projectLockName(project), lock);
+            EXPECT_EQ(fs::path(lock).parent_path(), fs::path(folder.root));
+            const std::string lockName = fs::path(lock).filename().string();
+            EXPECT_LE(lockName.size(), 255U);
+            EXPECT_TRUE(lockName.starts_with(base.substr(0, 200)));
+            const std::string other = folder.file(base.substr(0, base.size() - 1) + "y.qv");
+            EXPECT_NE(projectLockName(other), lock) << "two names that share their start";
+            {
+                ProjectHold first;
+                ASSERT_EQ(first.hold(project), Result::held);
+                EXPECT_TRUE(fs::exists(lock));
+                EXPECT_EQ(ProjectHold().hold(project), Result::inUse);
+                EXPECT_EQ(ProjectHold().hold(project, Access::shared), Result::inUse);
+                EXPECT_EQ(ProjectHold().hold(other), Result::held);
+            }
+            EXPECT_TRUE(fs::is_empty(folder.root)) << "no lock file stays";
+        }
+    }
+}
+
+// The files of a project are held under its project file's lock, whichever of them a step is
+// given; and a hold within another takes that one's projects as held, under whatever name
+// leads to them, and lets go of its own alone unless it lets go of all.
+TEST(ProjectHold, AProjectIsHeldByItsProjectFilesLock) {
+    const TestFolder folder;
+    const std::string project = folder.file("exam.qv");
+    for (const char* extension : {".exo", ".lab", ".itm", ".out", ".prb", ".abi", ".qvw", ".cmp"})
+        EXPECT_EQ(projectLockName(folder.file(std::string("exam") + extension)),
+                  projectLockName(project))
+            << extension;
+    EXPECT_EQ(projectLockName("exam.exo"), "exam.qv.lock");
+    EXPECT_EQ(projectLockName(folder.file("exam.txt")), folder.file("exam.txt.lock"));
+    {
+        ProjectHold reader;
+        ASSERT_EQ(reader.hold(folder.file("exam.exo"), Access::shared), Result::held);
+        EXPECT_EQ(ProjectHold().hold(project), Result::inUse);
+    }
+
+    writeFile(project, "project");
+    const std::string link = folder.file("link.qv");
+    fs::create_symlink(project, link);
+    ProjectHold step;
+    ASSERT_EQ(step.hold(project), Result::held);
+    ProjectHold within(&step);
+    EXPECT_EQ(within.hold(link, Access::shared), Result::held);
+    EXPECT_TRUE(within.has(project));
+    EXPECT_FALSE(ProjectHold().has(project));
+    within.release();
+    EXPECT_EQ(ProjectHold().hold(project, Access::shared), Result::inUse) << "the step's hold went";
+    ASSERT_EQ(within.hold(link, Access::shared), Result::held);
+    within.releaseAll();
+    EXPECT_EQ(ProjectHold().hold(project), Result::held);
 }
 
 } // namespace

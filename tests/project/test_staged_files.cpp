@@ -1,6 +1,8 @@
 #include "project/staged_files.h"
 
+#include "support/child_process.h"
 #include "support/test_files.h"
+#include "support/test_users.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,73 @@ TEST(StagedFiles, AReplacedFileKeepsItsPermissionBits) {
         ASSERT_TRUE(written);
         EXPECT_EQ(readFile(target), "new\n");
         EXPECT_EQ(permissionsOf(target), c.after);
+    }
+}
+
+// A file put in place of another keeps that file's owner and group where this user may give
+// them (root both, a member of the file's group the group) and its bits in any case: elsewhere
+// its group is a plain create's, the folder's where it is setgid and the user's own if not. A
+// staged file is never wider than the file it replaces while it is written, whatever the umask
+// (this user's own read and write aside).
+TEST(StagedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as other users";
+    using namespace testUsers;
+    constexpr gid_t otherGroup = 61005;
+    const TestUser root{};
+    struct Case {
+        const char* name;
+        TestUser writer;
+        gid_t folderGroup;
+        mode_t folderMode;
+        mode_t before;
+        uid_t owner;
+        gid_t group;
+    };
+    const Case cases[] = {
+        {"root", root, 0, 0755, 0640, memberA.uid, sharedGroup},
+        {"a member of the file's group", memberB, sharedGroup, 0775, 0660, memberB.uid,
+         sharedGroup},
+        {"a user of none of its groups", outsider, 0, 0777, 0664, outsider.uid, outsider.group},
+        {"a user of none of its groups in a setgid folder", outsider, otherGroup, 02777, 0664,
+         outsider.uid, otherGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        std::filesystem::permissions(folder.root, std::filesystem::perms(0755));
+        const std::string shared = folder.file("shared");
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 0, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string target = shared + "/exam.out";
+        writeFile(target, "old\n");
+        ASSERT_EQ(::chown(target.c_str(), memberA.uid, sharedGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        const mode_t ownBits = c.writer.uid == 0 ? 0 : 0600;
+        const std::optional<char> answer = inChild([&] {
+            ::umask(0);
+            if (!becomeUser(c.writer))
+                return 'u';
+            StagedFiles staged;
+            struct stat made {};
+            if (::stat(staged.stage(target).c_str(), &made) != 0)
+                return 'n';
+            if ((made.st_mode & 0777 & ~(c.before | ownBits)) != 0)
+                return 'w';
+            const bool written = writeWholeFile(target, [](std::ostream& out) {
+                out << "new\n";
+                return true;
+            });
+            return written ? 'y' : 'f';
+        });
+        ASSERT_EQ(answer, 'y') << "u: not the user, n: nothing staged, w: staged wider, f: failed";
+        struct stat put {};
+        ASSERT_EQ(::stat(target.c_str(), &put), 0);
+        EXPECT_EQ(readFile(target), "new\n");
+        EXPECT_EQ(put.st_uid, c.owner);
+        EXPECT_EQ(put.st_gid, c.group);
+        EXPECT_EQ(put.st_mode & 07777, c.before);
     }
 }
 

@@ -66,19 +66,31 @@ public:
             return false;
         }
         const std::string fileName = dialog.chosenName();
+        // A focal group is only read, all at once here, and held just as long, so that its
+        // records come from one run however long the user takes over the other files; a project
+        // this run holds already (the reference, whatever name leads to it) is read under that
+        // hold.
+        ProjectHold reading(&hold_);
+        // A message ends the step: every project goes first.
+        const auto refuse = [&](const std::string& message) {
+            frame_.endWithError(reading, message);
+            return false;
+        };
+        const auto refuseTooOld = [&] {
+            refuse(openMessages::tooOld);
+            frame_.setProgress(0);
+            return false;
+        };
         ReadableFile chosen(fileName);
         if (const std::string notAFile = notAFileMessage(fileName, chosen.kind());
             !notAFile.empty()) {
             return refuse(notAFile);
         }
         // The reference project, at whose path the table is written, is held for the step:
-        // alone, but for a chosen file in a folder this user may only read. A focal group is only
-        // read, all at once here, and held just as long, so that its records come from one run
-        // however long the user takes over the other files.
-        ProjectHold reading;
-        if (group == 0 ? !frame_.holdProject(hold_, fileName, ProjectHold::Access::writesElsewhere)
-                       : !hold_.has(fileName) &&
-                             !frame_.holdProject(reading, fileName, ProjectHold::Access::shared)) {
+        // alone, but for a chosen file in a folder this user may only read.
+        if (!frame_.holdProject(group == 0 ? hold_ : reading, fileName,
+                                group == 0 ? ProjectHold::Access::writesElsewhere
+                                           : ProjectHold::Access::shared)) {
             return false;
         }
         // Read through one open, so that all it holds is of one run even where it is not held:
@@ -138,20 +150,13 @@ public:
             readProjectRecords(file, itemsPosition, scale, opened.items, opened.options);
         return frame_.readOfOneRun({&hold_, &reading},
                                    {fileName, ProjectFiles(scale.projectPath).project},
-                                   {{fileName, file.file().identity()}});
+                                   {{fileName, &file.file()}});
     }
+
+    // The reference project, held for the step.
+    ProjectHold& hold() { return hold_; }
 
 private:
-    bool refuse(const std::string& message) {
-        frame_.showError(message);
-        return false;
-    }
-    bool refuseTooOld() {
-        frame_.showError(openMessages::tooOld);
-        frame_.setProgress(0);
-        return false;
-    }
-
     StepFrame& frame_;
     ProjectHold hold_;
 };
@@ -159,18 +164,19 @@ private:
 // Checks the item and option records of a group as they were read. False, with the messages
 // shown, when the records are damaged or, for a focal group, its items differ in type from the
 // reference items.
-bool checkGroupRecords(StepFrame& frame, int32_t group, const std::string& recordsMessage,
+bool checkGroupRecords(StepFrame& frame, ProjectHold& hold, int32_t group,
+                       const std::string& recordsMessage,
                        const std::vector<QVItems>& referenceItems, ComparedGroup& opened) {
     if (!recordsMessage.empty()) {
-        frame.showError(aboutGroup(group, recordsMessage));
+        frame.endWithError(hold, aboutGroup(group, recordsMessage));
         return false;
     }
     if (group > 0) {
         bool compatible = true;
         for (std::size_t j = 0; j < opened.items.size(); ++j) {
             if (opened.items[j].itemType != referenceItems[j].itemType) {
-                frame.showError("Item type incompatible for item " +
-                                groupNumber(static_cast<int32_t>(j) + 1));
+                frame.endWithError(hold, "Item type incompatible for item " +
+                                             groupNumber(static_cast<int32_t>(j) + 1));
                 compatible = false;
             }
         }
@@ -424,8 +430,8 @@ void runCompareStep(StepFrame& frame) {
     }
     for (int32_t g = 0; g < numGroups; ++g) {
         const auto k = static_cast<std::size_t>(g);
-        if (!checkGroupRecords(frame, g, recordsMessages[k], comparison.groups.front().items,
-                               comparison.groups[k])) {
+        if (!checkGroupRecords(frame, opener.hold(), g, recordsMessages[k],
+                               comparison.groups.front().items, comparison.groups[k])) {
             return;
         }
     }
@@ -454,7 +460,7 @@ void runCompareStep(StepFrame& frame) {
             return true;
         });
     if (!written) {
-        frame.showError("Unable to open CMPfile");
+        frame.endWithError(opener.hold(), "Unable to open CMPfile");
         return;
     }
 

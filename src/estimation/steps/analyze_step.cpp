@@ -47,16 +47,17 @@ void runAnalyzeStep(StepFrame& frame) {
     std::vector<QVItems>& items = opened->items;
     std::vector<QVOptions>& options = opened->options;
     const int32_t numSubjects = scale.numSubjects;
-    auto endStep = [&frame](const std::string& message) {
+    auto endStep = [&frame, &opened](const std::string& message) {
         if (!message.empty()) {
-            frame.showError(message);
+            frame.endWithError(opened->hold, message);
         }
         frame.setProgress(0);
     };
     const ProjectFiles files(scale.projectPath);
     frame.setProgress(10);
 
-    const std::optional<ChosenFile> responseFile = frame.openResponseFile(files.responses);
+    const std::optional<ChosenFile> responseFile =
+        frame.openResponseFile(files.responses, opened->hold);
     if (!responseFile) {
         return endStep({});
     }
@@ -80,7 +81,8 @@ void runAnalyzeStep(StepFrame& frame) {
     dialog.lowerLimitText = proposed.lowerLimit;
     dialog.upperLimitText = proposed.upperLimit;
     dialog.create(&frame.window());
-    if (dialog.cancelled || (dialog.inputScores && frame.refuseNotAFile(files.traitScores))) {
+    if (dialog.cancelled ||
+        (dialog.inputScores && frame.refuseNotAFile(files.traitScores, opened->hold))) {
         return endStep({});
     }
 
@@ -175,8 +177,9 @@ void runAnalyzeStep(StepFrame& frame) {
         return endStep(resultsNotWritten);
     }
     frame.setProgress(100);
-    frame.showFinished("The analysis of the data is finished.\n"
-                       "To view the numerical results from this step, open files \n" +
-                       files.expectedScoreTable + " and " + files.results + ".");
+    frame.endWithFinished(opened->hold,
+                          "The analysis of the data is finished.\n"
+                          "To view the numerical results from this step, open files \n" +
+                              files.expectedScoreTable + " and " + files.results + ".");
     frame.setProgress(0);
 }

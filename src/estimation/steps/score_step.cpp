@@ -10,8 +10,9 @@ void runScoreStep(StepFrame& frame) {
     }
     const QVScale& scale = project->scale;
     const ProjectFiles files(scale.projectPath);
-    const std::optional<ChosenFile> responses = frame.openResponseFile(files.responses);
-    if (!responses || frame.refuseNotAFile(files.labels)) {
+    ProjectHold& hold = project->hold;
+    const std::optional<ChosenFile> responses = frame.openResponseFile(files.responses, hold);
+    if (!responses || frame.refuseNotAFile(files.labels, hold)) {
         frame.setProgress(0);
         return;
     }
@@ -21,26 +22,27 @@ void runScoreStep(StepFrame& frame) {
     switch (result) {
     case TraitScoringResult::done:
         frame.setProgress(100);
-        frame.showFinished("Computing trait scores is finished.");
+        frame.endWithFinished(hold, "Computing trait scores is finished.");
         break;
     case TraitScoringResult::tableNotOpened:
-        frame.showError("Unable to open SCRfile");
+        frame.endWithError(hold, "Unable to open SCRfile");
         break;
     case TraitScoringResult::labelsNotOpened:
-        frame.showError("Unable to open LABfile");
+        frame.endWithError(hold, "Unable to open LABfile");
         break;
     case TraitScoringResult::labelsShort:
     case TraitScoringResult::labelsNotTheProjects:
-        frame.showError(labelFileMessage(files.labels, scale.numSubjects, scale.numLabelChars)
-                            .value_or("Unable to read " + files.labels));
+        frame.endWithError(hold,
+                           labelFileMessage(files.labels, scale.numSubjects, scale.numLabelChars)
+                               .value_or("Unable to read " + files.labels));
         break;
     case TraitScoringResult::responsesNotTheProjects:
-        frame.showError(
-            responseFileMessage(responses->name, responses->file, scale.numSubjects, scale.numItems)
-                .value_or("Unable to read " + responses->name));
+        frame.endWithError(hold, responseFileMessage(responses->name, responses->file,
+                                                     scale.numSubjects, scale.numItems)
+                                     .value_or("Unable to read " + responses->name));
         break;
     case TraitScoringResult::tableNotWritten:
-        frame.showError("Unable to write SCRfile " + files.traitScores);
+        frame.endWithError(hold, "Unable to write SCRfile " + files.traitScores);
         break;
     }
     frame.setProgress(0);

@@ -211,6 +211,11 @@ MessageScript& MessageScript::press(MessageResult button) {
     return *this;
 }
 
+MessageScript& MessageScript::whileShown(std::function<void()> look) {
+    look_ = std::move(look);
+    return *this;
+}
+
 FileScript& FileScript::expectProposedName(std::string name) {
     proposedName_ = std::move(name);
     return *this;
@@ -680,6 +685,8 @@ MessageResult ScriptedPlatform::showMessage(const MessageBox& box, const Form* o
     if (!offers(box.buttons, script->answer()))
         fail(what + ": the script presses " + toString(script->answer()) +
              ", which the box does not offer");
+    if (script->look())
+        script->look()();
     note("  pressed " + toString(script->answer()));
     return script->answer();
 }

@@ -115,12 +115,15 @@ public:
     MessageScript& expectButtons(MessageButtons buttons);
     MessageScript& expectIcon(MessageIcon icon);
     MessageScript& press(MessageResult button);
+    // Runs look while the box is shown, before the button is pressed.
+    MessageScript& whileShown(std::function<void()> look);
 
     const std::string& caption() const { return caption_; }
     const std::optional<std::string>& text() const { return text_; }
     const std::optional<MessageButtons>& buttons() const { return buttons_; }
     const std::optional<MessageIcon>& icon() const { return icon_; }
     MessageResult answer() const { return answer_; }
+    const std::function<void()>& look() const { return look_; }
 
 private:
     std::string caption_;
@@ -128,6 +131,7 @@ private:
     std::optional<MessageButtons> buttons_;
     std::optional<MessageIcon> icon_;
     MessageResult answer_ = MessageResult::Ok;
+    std::function<void()> look_;
 };
 
 // The answer to one file dialog, matched by its title.

@@ -66,6 +66,7 @@ public:
         // Everything shown now comes from the records read and the response file kept open:
         // another run may write the project while the user looks at the plots.
         project_.hold.release();
+        project_.file = ReadableFile();
         changeDisplayVariable(1);
     }
 
@@ -245,19 +246,18 @@ void runDisplayStep(StepFrame& frame) {
     }
     const QVScale& scale = project->scale;
     std::optional<ChosenFile> responses =
-        frame.openResponseFile(ProjectFiles(scale.projectPath).responses);
+        frame.openResponseFile(ProjectFiles(scale.projectPath).responses, project->hold);
     if (!responses) {
         return;
     }
     if (const auto message = responseFileMessage(responses->name, responses->file,
                                                  scale.numSubjects, scale.numItems)) {
-        frame.showError(*message);
+        frame.endWithError(project->hold, *message);
         return;
     }
-    if (!frame.readOfOneRun({&project->hold},
-                            {project->fileName, ProjectFiles(scale.projectPath).project},
-                            {{project->fileName, project->identity},
-                             {responses->name, responses->file.identity()}})) {
+    if (!frame.readOfOneRun(
+            {&project->hold}, {project->fileName, ProjectFiles(scale.projectPath).project},
+            {{project->fileName, &project->file}, {responses->name, &responses->file}})) {
         return;
     }
     DisplayStep(frame, std::move(*project), std::move(responses->file)).run();

@@ -38,13 +38,13 @@ int32_t chooseDisplayVariable(StepFrame& frame, const QVScale& scale, TraitAxis&
 } // namespace
 
 void runPlotFileStep(StepFrame& frame) {
-    const std::optional<OpenedProject> project = frame.openProject(OpenProjectStep::plotFile);
+    std::optional<OpenedProject> project = frame.openProject(OpenProjectStep::plotFile);
     if (!project) {
         return;
     }
     const QVScale& scale = project->scale;
     if (!itemOptionsLieInArray(project->items, project->options.size())) {
-        frame.showError(openMessages::damagedItems);
+        frame.endWithError(project->hold, openMessages::damagedItems);
         return;
     }
     TraitAxis axis;
@@ -64,8 +64,8 @@ void runPlotFileStep(StepFrame& frame) {
         return true;
     });
     if (!written) {
-        frame.showError("Unable to write .qvw file " + fileName);
+        frame.endWithError(project->hold, "Unable to write .qvw file " + fileName);
         return;
     }
-    frame.showFinished("Plot file generation is finished");
+    frame.endWithFinished(project->hold, "Plot file generation is finished");
 }

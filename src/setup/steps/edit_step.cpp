@@ -52,6 +52,8 @@ public:
     bool editOptions();
     // The item report and the project file, with the analysed flag cleared.
     void finish();
+    // Ends the step with this message, once the project is let go.
+    void endWithError(const std::string& message) { frame_.endWithError(project_.hold, message); }
 
 private:
     void showItemDialog(int32_t k);
@@ -137,7 +139,7 @@ bool EditSession::editOptions() {
             o = count - 1;
         }
         if (o < 0 || o >= count) {
-            frame_.showError(editMessages::invalidOption);
+            endWithError(editMessages::invalidOption);
             return false;
         }
         currentItem = i;
@@ -175,22 +177,21 @@ void EditSession::finish() {
     StagedFiles staged;
     if (!writeItemSummary(staged.stage(report), project_.scale, project_.items, project_.options) ||
         !StagedFiles::replaceable(report)) {
-        frame_.showError(reportFailure);
+        endWithError(reportFailure);
         return;
     }
     project_.scale.analyzed = false;
     const ProjectWriteError written =
         rewriteProjectRecords(project_.fileName, project_.scale, project_.items, project_.options);
     if (written != ProjectWriteError::none) {
-        frame_.showError(
-            projectWriteMessage(written, editMessages::replaceFailed + project_.fileName));
+        endWithError(projectWriteMessage(written, editMessages::replaceFailed + project_.fileName));
         return;
     }
     if (!staged.putInPlace(report)) {
-        frame_.showError(reportFailure);
+        endWithError(reportFailure);
         return;
     }
-    frame_.showFinished(editMessages::finished);
+    frame_.endWithFinished(project_.hold, editMessages::finished);
 }
 
 } // namespace
@@ -202,7 +203,7 @@ void runEditStep(StepFrame& frame) {
     }
     EditSession session(frame, std::move(*project));
     if (!session.recordsAgree()) {
-        frame.showError(openMessages::damagedItems);
+        session.endWithError(openMessages::damagedItems);
         return;
     }
     ProgramState& state = programState();

@@ -95,7 +95,7 @@ void runNewStep(StepFrame& frame) {
     input.localTime = currentLocalTime();
 
     if (holdsNoText(rawFile)) {
-        frame.showError("The data file " + rawFile + " is empty.");
+        frame.endWithError(hold, "The data file " + rawFile + " is empty.");
         return;
     }
     CountsLine counts;
@@ -108,11 +108,11 @@ void runNewStep(StepFrame& frame) {
         counts.numLabelChars = textToInt(format.labelCharsText);
     }
     if (const std::string message = checkItemCount(counts.numItems); !message.empty()) {
-        frame.showError(message);
+        frame.endWithError(hold, message);
         return;
     }
     if (counts.numLabelChars < 0) {
-        frame.showError("The number of label characters is negative.");
+        frame.endWithError(hold, "The number of label characters is negative.");
         return;
     }
     auto numItems = static_cast<int32_t>(counts.numItems);
@@ -162,7 +162,7 @@ void runNewStep(StepFrame& frame) {
     };
     const NewProjectResult result = buildNewProject(input, events);
     if (!result.ok) {
-        frame.showError(result.errorMessage);
+        frame.endWithError(hold, result.errorMessage);
         frame.setProgress(0);
         return;
     }
@@ -172,15 +172,15 @@ void runNewStep(StepFrame& frame) {
     frame.finishedBox.caption = "Finished";
     frame.finishedBox.buttons = qvp::MessageButtons::Ok;
     frame.finishedBox.icon = qvp::MessageIcon::Information;
-    frame.showFinished("The setting up of new data for analysis is finished.\n"
-                       "\n"
-                       "Quorvane has analyzed data for " +
-                       formatFixed(static_cast<float>(state.numItems), 0) + " items and " +
-                       formatFixed(static_cast<float>(state.numSubjects), 0) +
-                       " subjects.\n"
-                       "\n"
-                       "To view the results of this step, open file \n" +
-                       ProjectFiles(state.projectPath).itemReport +
-                       " or proceed to the Edit step.");
+    frame.endWithFinished(
+        hold, "The setting up of new data for analysis is finished.\n"
+              "\n"
+              "Quorvane has analyzed data for " +
+                  formatFixed(static_cast<float>(state.numItems), 0) + " items and " +
+                  formatFixed(static_cast<float>(state.numSubjects), 0) +
+                  " subjects.\n"
+                  "\n"
+                  "To view the results of this step, open file \n" +
+                  ProjectFiles(state.projectPath).itemReport + " or proceed to the Edit step.");
     frame.setProgress(0);
 }

@@ -313,4 +313,35 @@ TEST_F(CompareStep, AGroupAnotherRunHoldsEndsTheStepUnlessBothOnlyReadIt) {
     EXPECT_EQ(ProjectHold().hold(focal), ProjectHold::Result::held) << "a hold stays on the focal";
 }
 
+// A focal group reached through a link to the reference, or to the path the reference's header
+// names, is a project the step holds already: it is read under that hold, not refused as held by
+// another run.
+TEST_F(CompareStep, AFocalGroupThatLeadsToTheReferenceIsReadUnderTheStepsOwnHold) {
+    const std::vector<std::string> groups = analysedGroups(1);
+    const std::string moved = dir.file("moved");
+    fs::copy_file(groups[0] + ".qv", moved + ".qv");
+    const struct {
+        const char* name;
+        std::string reference;
+    } cases[] = {{"the reference itself", groups[0]},
+                 {"a moved reference, the link leading to its header's path", moved}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = dir.file("link");
+        fs::create_symlink(groups[0] + ".qv", link + ".qv");
+        ui.clickMenu(mainMenu::compareItem);
+        ui.expectForm("NumCompFiles").type("NfilesList", "2").click("cb_OK");
+        ui.expectFileDialog("Files to Compare").choose(c.reference + ".qv");
+        ui.expectFileDialog("Files to Compare").choose(link + ".qv");
+        acceptLabels();
+        quitList();
+        run();
+        EXPECT_EQ(readFile(groups[0] + ".cmp"), tableOf({groups[0], groups[0]}));
+        EXPECT_EQ(ProjectHold().hold(groups[0] + ".qv"), ProjectHold::Result::held)
+            << "a hold stays on the reference";
+        fs::remove(link + ".qv");
+        fs::remove(groups[0] + ".cmp");
+    }
+}
+
 } // namespace
