@@ -3,9 +3,12 @@
 # Sourced by ./run and ./test.
 set -euo pipefail
 
-# desktop-file-utils, man-db and groff-base check the installed desktop entry and man pages.
+# cairo, fontconfig and the URW fonts draw the converter's pages; the tests read its PDFs back
+# with poppler-utils, and check the installed desktop entry and man pages with
+# desktop-file-utils, man-db and groff-base.
 QUORVANE_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
     libbenchmark-dev libeigen3-dev xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev
+    pkgconf libcairo2-dev libfontconfig-dev fonts-urw-base35 poppler-utils
     desktop-file-utils man-db groff-base)
 
 missing=()

@@ -104,25 +104,27 @@ FileIdentity identityAt(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
 }
 
-std::string notAFileStatement(const std::string& name, FileKind kind) {
-    const char* what = nullptr;
+std::string fileKindWords(FileKind kind) {
     switch (kind) {
     case FileKind::none:
     case FileKind::regular:
         return {};
     case FileKind::folder:
-        what = "a folder";
-        break;
+        return "a folder";
     case FileKind::fifo:
-        what = "a FIFO (named pipe)";
-        break;
+        return "a FIFO (named pipe)";
     case FileKind::socket:
-        what = "a socket";
-        break;
+        return "a socket";
     case FileKind::device:
-        what = "a device";
-        break;
+        return "a device";
     }
+    return {};
+}
+
+std::string notAFileStatement(const std::string& name, FileKind kind) {
+    const std::string what = fileKindWords(kind);
+    if (what.empty())
+        return {};
     return name + " is " + what + ", not a file.";
 }
 

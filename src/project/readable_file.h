@@ -76,6 +76,10 @@ ReadableFile openedAt(ReadableFile file, const std::string& name);
 // file has.
 FileIdentity identityAt(const std::string& name);
 
+// What kind is in words ("a FIFO (named pipe)"), for something other than a file; empty for a
+// file or for nothing at all.
+std::string fileKindWords(FileKind kind);
+
 // That name leads to kind, something other than a file, as the first sentence of a message;
 // empty for a file or for nothing at all, which the reader reports in its own words.
 std::string notAFileStatement(const std::string& name, FileKind kind);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string_view>
 
 namespace {
@@ -98,19 +100,65 @@ std::string createStagedFile(const std::string& target) {
     return name;
 }
 
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, bytes + written, size - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// A stream buffer that writes its bytes to an open file as it fills.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!flushBytes())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return flushBytes() ? 0 : -1; }
+
+private:
+    bool flushBytes() {
+        const auto count = static_cast<std::size_t>(pptr() - pbase());
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+        return writeAll(fd_, bytes_.data(), count);
+    }
+
+    int fd_;
+    std::array<char, 1 << 16> bytes_{};
+};
+
+// Opens fileName to be written over, fills it through fill and syncs it.
+bool writeAndSync(const std::string& fileName, const std::function<bool(std::ostream&)>& fill) {
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DescriptorBuffer buffer(fd);
+    std::ostream out(&buffer);
+    bool ok = fill(out) && out.flush() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 bool writeAndSync(const std::string& fileName, const std::string& bytes) {
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        ok = count > 0;
-        if (ok)
-            written += static_cast<std::size_t>(count);
-    }
-    ok = ok && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -151,6 +199,18 @@ std::string StagedFiles::stage(const std::string& target) {
     if (!name.empty())
         staged_[target] = name;
     return name;
+}
+
+bool StagedFiles::write(const std::string& target,
+                        const std::function<bool(std::ostream&)>& write) {
+    const std::string name = stage(target);
+    if (name.empty())
+        return false;
+    if (writeAndSync(name, write))
+        return true;
+    std::remove(name.c_str());
+    staged_.erase(target);
+    return false;
 }
 
 bool StagedFiles::replaceable(const std::string& target) {

@@ -27,6 +27,12 @@ public:
     // Empty when no file can be made there; a writer then fails to open it.
     std::string stage(const std::string& target);
 
+    // Stages target and fills the staged file through write, whose bytes go straight to the
+    // file rather than into memory, then syncs it: for files too large to build in memory
+    // first. False, with the staged file removed, when write returns false or any part of the
+    // writing fails.
+    bool write(const std::string& target, const std::function<bool(std::ostream&)>& write);
+
     // Whether a rename can put a new file in place of target: a regular file or none.
     static bool replaceable(const std::string& target);
 
