@@ -47,6 +47,9 @@ public:
     void compareStep();
     void settingsStep();
 
+    // Runs a step as the menu runs its steps: one that runs out of memory ends with a message.
+    void runStep(const StepDriver& step);
+
     HelpBox& helpBox(HelpTopic topic) { return *helpBoxes_[static_cast<std::size_t>(topic)]; }
 
     qvp::Form& window() override { return *this; }
@@ -63,7 +66,6 @@ private:
     void closeBoxPressed() override;
 
     void connectMenu();
-    void runStep(const StepDriver& step);
     void showMenuHint(int menuId);
     void BannerTimer_Timer();
     void Exit_Click();

@@ -48,6 +48,19 @@ void Control::changed() {
         peer_->refresh(*this);
 }
 
+std::string TextBox::typing(std::string_view keys) const {
+    const bool multiLine = resource().multiLine;
+    std::string typed;
+    for (char c : keys) {
+        if (multiLine && c == '\r')
+            continue;
+        const std::string key = multiLine && c == '\n' ? "\r\n" : std::string(1, c);
+        if (acceptsTyping(typed, typed + key))
+            typed += key;
+    }
+    return typed;
+}
+
 bool TextBox::acceptsTyping(std::string_view current, std::string_view candidate) const {
     // An unchanged text is no typing: a widget that checks the text the program set must let
     // it stand, and then go on refusing what the mask or the limit would not let the user add.

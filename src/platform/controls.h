@@ -61,6 +61,9 @@ public:
     // digits-only apply to what the user adds; deleting is always allowed. Text set by the
     // program is never checked or cut.
     bool acceptsTyping(std::string_view current, std::string_view candidate) const;
+    // What typing keys into the emptied box leaves in it, a key at a time: keys the limit or
+    // the mask refuse are not taken, and in a multi-line box "\n" types Enter (CR LF).
+    std::string typing(std::string_view keys) const;
 };
 class MaskedTextBox : public TextBox {
 public:

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvp {
@@ -91,6 +92,8 @@ struct FormResource {
 
     const ControlResource* findControl(std::string_view designerName) const;
     const MenuItemResource* findMenuItem(int id) const;
+    // A command of the menu by its text, with or without its '&' marks ("Next", "&Next").
+    const MenuItemResource* findMenuItem(std::string_view text) const;
     // The box that has the keyboard focus when the form opens, as in a dialog of the window
     // system: the first one-line box the user can type into, so that a number typed at once
     // goes into it; nullptr when there is none.

@@ -154,7 +154,7 @@ bool writeAndSync(const std::string& fileName, const std::function<bool(std::ost
     return ::close(fd) == 0 && ok;
 }
 
-bool writeAndSync(const std::string& fileName, const std::string& bytes) {
+bool writeAndSync(const std::string& fileName, std::string_view bytes) {
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -204,12 +204,21 @@ std::string StagedFiles::stage(const std::string& target) {
 bool StagedFiles::write(const std::string& target,
                         const std::function<bool(std::ostream&)>& write) {
     const std::string name = stage(target);
-    if (name.empty())
-        return false;
-    if (writeAndSync(name, write))
+    return keptWhenWritten(target, !name.empty() && writeAndSync(name, write));
+}
+
+bool StagedFiles::stageWith(const std::string& target, std::string_view bytes) {
+    const std::string name = stage(target);
+    return keptWhenWritten(target, !name.empty() && writeAndSync(name, bytes));
+}
+
+bool StagedFiles::keptWhenWritten(const std::string& target, bool written) {
+    if (written)
         return true;
-    std::remove(name.c_str());
-    staged_.erase(target);
+    if (const auto entry = staged_.find(target); entry != staged_.end()) {
+        std::remove(entry->second.c_str());
+        staged_.erase(entry);
+    }
     return false;
 }
 
@@ -267,7 +276,6 @@ bool writeWholeFile(const std::string& target, const std::function<bool(std::ost
     if (!write(bytes) || !bytes)
         return false;
     StagedFiles staged;
-    const std::string name = staged.stage(target);
-    return !name.empty() && StagedFiles::replaceable(target) && writeAndSync(name, bytes.str()) &&
+    return StagedFiles::replaceable(target) && staged.stageWith(target, bytes.view()) &&
            staged.putInPlace(target);
 }

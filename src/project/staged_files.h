@@ -33,6 +33,10 @@ public:
     // writing fails.
     bool write(const std::string& target, const std::function<bool(std::ostream&)>& write);
 
+    // Stages target with these bytes, synced to the disk; false, with the staged file removed,
+    // when it cannot be made or written whole.
+    bool stageWith(const std::string& target, std::string_view bytes);
+
     // Whether a rename can put a new file in place of target: a regular file or none.
     static bool replaceable(const std::string& target);
 
@@ -44,6 +48,9 @@ public:
     void discard();
 
 private:
+    // written, with the staged file of target removed when it is false.
+    bool keptWhenWritten(const std::string& target, bool written);
+
     std::map<std::string, std::string> staged_; // target -> its staged name
 };
 

@@ -2,8 +2,11 @@
 
 #include "project/readable_stream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 void TraitScoreTableWriter::writeHeading(int32_t numLabelChars) {
     std::ostream& out = report.out();
@@ -23,8 +26,8 @@ void TraitScoreTableWriter::writeRow(std::string_view label, int32_t numLabelCha
 }
 
 void TraitScoreTableWriter::appendRow(std::string& rows, std::string_view label,
-                                      int32_t numLabelChars, int32_t subjectNumber,
-                                      float testScore, float expectedScore, float traitValue) {
+                                      int32_t numLabelChars, int32_t subjectNumber, float testScore,
+                                      float expectedScore, float traitValue) {
     if (numLabelChars > 0) {
         rows.append(label);
         rows.append("  ");
@@ -72,41 +75,94 @@ bool parseNumber(std::string_view field, float& value) {
     return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
-} // namespace
+// The three numbers that end a row; nothing for a blank line, false for a row that does not
+// end with three numbers.
+enum class RowKind { blank, numbers, notNumeric };
+RowKind parseRow(std::string_view line, float (&numbers)[3]) {
+    const std::vector<std::string_view> fields = splitFields(line);
+    if (fields.empty()) {
+        return RowKind::blank;
+    }
+    if (fields.size() < 3) {
+        return RowKind::notNumeric;
+    }
+    const std::size_t first = fields.size() - 3;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!parseNumber(fields[first + k], numbers[k])) {
+            return RowKind::notNumeric;
+        }
+    }
+    return RowKind::numbers;
+}
 
-TraitScoreReadResult readTraitScores(const std::string& fileName, int32_t numSubjects,
-                                     std::vector<float>& scores) {
+// Reads the rows after the two heading lines, taking each through take, until numSubjects.
+template <class NextLine, class Take>
+TraitScoreReadResult readRows(NextLine nextLine, int32_t numSubjects, Take take) {
     TraitScoreReadResult result;
-    ReadableStream in(fileName);
-    if (!in.isOpen()) {
-        result.error = TraitScoreReadError::cannotOpen;
-        return result;
-    }
-    scores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
-    std::string line;
+    std::string_view line;
     for (int headingLine = 0; headingLine < 2; ++headingLine) {
-        std::getline(in, line);
+        nextLine(line);
     }
-    while (result.rowsRead < numSubjects && std::getline(in, line)) {
-        const std::vector<std::string_view> fields = splitFields(line);
-        if (fields.empty()) {
-            continue;
-        }
+    while (result.rowsRead < numSubjects && nextLine(line)) {
         float numbers[3];
-        const std::size_t first = fields.size() >= 3 ? fields.size() - 3 : 0;
-        bool numeric = fields.size() >= 3;
-        for (std::size_t k = 0; numeric && k < 3; ++k) {
-            numeric = parseNumber(fields[first + k], numbers[k]);
-        }
-        if (!numeric) {
+        switch (parseRow(line, numbers)) {
+        case RowKind::blank:
+            continue;
+        case RowKind::notNumeric:
             result.error = TraitScoreReadError::notNumeric;
             return result;
+        case RowKind::numbers:
+            take(line, numbers);
+            ++result.rowsRead;
+            break;
         }
-        scores[static_cast<std::size_t>(result.rowsRead)] = numbers[1];
-        ++result.rowsRead;
     }
     if (result.rowsRead < numSubjects) {
         result.error = TraitScoreReadError::tooFewRows;
     }
     return result;
+}
+
+} // namespace
+
+TraitScoreReadResult readTraitScores(const std::string& fileName, int32_t numSubjects,
+                                     std::vector<float>& scores) {
+    ReadableStream in(fileName);
+    if (!in.isOpen()) {
+        return {TraitScoreReadError::cannotOpen, 0};
+    }
+    scores.assign(static_cast<std::size_t>(std::max(numSubjects, 0)), 0.0f);
+    std::string buffer;
+    std::size_t subject = 0;
+    return readRows(
+        [&](std::string_view& line) {
+            if (!std::getline(in, buffer)) {
+                return false;
+            }
+            line = buffer;
+            return true;
+        },
+        numSubjects,
+        [&](std::string_view, const float(&numbers)[3]) { scores[subject++] = numbers[1]; });
+}
+
+TraitScoreReadResult readTraitScoreRows(std::string_view text, int32_t numSubjects,
+                                        int32_t numLabelChars, std::vector<TraitScoreRow>& rows) {
+    rows.clear();
+    const auto labelWidth = static_cast<std::size_t>(std::max(numLabelChars, 0));
+    return readRows(
+        [&](std::string_view& line) {
+            if (text.empty()) {
+                return false;
+            }
+            const std::size_t end = text.find('\n');
+            line = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            return true;
+        },
+        numSubjects,
+        [&](std::string_view line, const float(&numbers)[3]) {
+            rows.push_back({std::string(line.substr(0, std::min(labelWidth, line.size()))),
+                            numbers[0], numbers[1], numbers[2]});
+        });
 }

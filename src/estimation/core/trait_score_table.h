@@ -44,6 +44,20 @@ struct TraitScoreReadResult {
     int32_t rowsRead = 0; // complete rows before the error, or numSubjects
 };
 
+// One row of the table as written: the label (empty without label characters, where the
+// subject's number stands in its place) and the three numbers.
+struct TraitScoreRow {
+    std::string label;
+    float testScore = 0.0f;
+    float expectedScore = 0.0f;
+    float traitValue = 0.0f;
+};
+
+// The rows of a whole table held in text, read as readTraitScores reads them; the label is the
+// first numLabelChars characters of its row.
+TraitScoreReadResult readTraitScoreRows(std::string_view text, int32_t numSubjects,
+                                        int32_t numLabelChars, std::vector<TraitScoreRow>& rows);
+
 // Reads the expected score of each of numSubjects subjects into scores. A row
 // is one line whose last three fields are the numbers, so a label holding
 // blanks does not shift the rows after it; blank lines are passed over.

@@ -14,28 +14,6 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-std::string withoutAccelerators(std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        plain += text[i];
-    }
-    return plain;
-}
-
-const MenuItemResource* findMenuText(const std::vector<MenuItemResource>& items,
-                                     std::string_view text) {
-    for (const auto& item : items) {
-        if (item.items.empty() &&
-            (item.text == text || withoutAccelerators(item.text) == withoutAccelerators(text)))
-            return &item;
-        if (const auto* found = findMenuText(item.items, text))
-            return found;
-    }
-    return nullptr;
-}
-
 std::string joined(const std::vector<std::string>& entries) {
     std::string text = "[";
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -486,15 +464,7 @@ void ScriptedPlatform::perform(Form& form, const FormScript::Action& action) {
         if (!box || box->resource().readOnly)
             fail(where + action.control + " is not a box one can type into");
         // In a multi-line box Enter types a CR LF, as the program reads such boxes.
-        const bool multiLine = box->resource().multiLine;
-        std::string typed;
-        for (char c : action.text) {
-            if (multiLine && c == '\r')
-                continue;
-            const std::string key = multiLine && c == '\n' ? "\r\n" : std::string(1, c);
-            if (box->acceptsTyping(typed, typed + key))
-                typed += key;
-        }
+        const std::string typed = box->typing(action.text);
         if (typed != action.text)
             note("  (the box took " + quoted(typed) + ")");
         box->setText(typed);
@@ -541,7 +511,7 @@ void ScriptedPlatform::perform(Form& form, const FormScript::Action& action) {
     case Kind::MenuText: {
         const MenuItemResource* item = action.kind == Kind::MenuId
                                            ? form.resource().findMenuItem(action.number)
-                                           : findMenuText(form.resource().menu, action.text);
+                                           : form.resource().findMenuItem(action.text);
         if (!item)
             fail(where + "no " + action.describe() + " in its menu");
         form.chooseMenuItem(item->id);

@@ -89,6 +89,20 @@ TEST(TraitScoreTable, ReadsTheExpectedScoreOfEachRow) {
         << "blanks inside or all through a label do not shift the rows";
 }
 
+TEST(TraitScoreTable, RowsReadWholeKeepTheirLabelsAndNumbers) {
+    const std::string table = "head\nhead\nA  7  2 3.25 1.5\n\n      5 4.5 2\nBob 1 1e-05 -2\n";
+    std::vector<TraitScoreRow> rows;
+    const TraitScoreReadResult result = readTraitScoreRows(table, 3, 4, rows);
+    EXPECT_EQ(result.error, TraitScoreReadError::none);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].label, "A  7");
+    EXPECT_EQ(rows[1].label, "    ");
+    EXPECT_EQ(rows[2].label, "Bob ");
+    EXPECT_EQ(rows[0].testScore, 2.0f);
+    EXPECT_EQ(rows[1].expectedScore, 4.5f);
+    EXPECT_EQ(rows[2].traitValue, -2.0f);
+}
+
 TEST(TraitScoreTable, BadTablesAreRefused) {
     const TestFolder folder;
     const std::string heading = "head\nhead\n";
@@ -121,6 +135,10 @@ TEST(TraitScoreTable, BadTablesAreRefused) {
         if (c.error == TraitScoreReadError::none) {
             EXPECT_EQ(scores, (std::vector<float>{3.0f, 3.5f})) << c.name;
         }
+        std::vector<TraitScoreRow> rows;
+        const TraitScoreReadResult whole = readTraitScoreRows(c.text, 2, 0, rows);
+        EXPECT_EQ(whole.error, c.error) << c.name << ", read whole";
+        EXPECT_EQ(whole.rowsRead, c.rowsRead) << c.name << ", read whole";
     }
     std::vector<float> scores;
     EXPECT_EQ(readTraitScores(folder.file("missing.abi"), 2, scores).error,
