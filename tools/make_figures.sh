@@ -28,7 +28,12 @@ CREDIBILITY_SUBJECT=4
 mkdir -p "$figures"
 
 # The run's own home: the file dialogs open in its quorvane/ folder, as they would in a user's.
-work="$(mktemp -d /tmp/quorvane-figures.XXXXXX)"
+# Its name is always the same, since the boxes of New and Analyze show it in the pictures.
+work=/tmp/quorvane-figures
+if ! mkdir -m 700 "$work" 2>/dev/null; then
+    echo "make_figures: $work is there already (another run of this script?); remove it first" >&2
+    exit 1
+fi
 projects="$work/quorvane"
 mkdir -p "$projects"
 cp "$QUORVANE_ROOT"/examples/*.dat "$projects/"
