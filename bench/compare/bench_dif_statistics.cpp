@@ -39,16 +39,6 @@ void passOverCurves(const std::vector<GeneratedProject>& projects, std::vector<f
     }
 }
 
-template <typename Work> double bestSeconds(int32_t runs, Work work) {
-    double best = 1e30;
-    for (int32_t run = 0; run < runs; ++run) {
-        const double start = threadSeconds();
-        work();
-        best = std::min(best, threadSeconds() - start);
-    }
-    return best;
-}
-
 void BM_PassOverCurves(benchmark::State& state) {
     const std::vector<GeneratedProject> projects = generateProjects();
     std::vector<float> sums(static_cast<std::size_t>(numGroups) * numItems * numOptionsPerItem);

@@ -6,8 +6,9 @@
 //   step_ms  wall time of the step, from the menu command to its last box;
 //   peak_MB  peak resident memory of the step over what the process held
 //            before it.
-// The ...OnEveryCore benchmarks time a step, or the scoring without the step around it, on
-// one thread and on every core in turns (support/thread_speedup.h). BM_ScoreSearchAgainstPrevious
+// The ...OnEveryCore benchmarks time a step (New on the project's raw file among them), or the
+// scoring without the step around it, on one thread and on every core in turns
+// (support/thread_speedup.h). BM_ScoreSearchAgainstPrevious
 // times the grid search of every subject on one thread against the search as it was before it
 // summed whole steps (previousSearch below), on the same analysed project. BM_NewAnalyzeScore runs
 // New, Analyze and Score one after the other on the raw file, on every core.
@@ -205,6 +206,25 @@ void BM_AnalyzeStepOnEveryCore(benchmark::State& state) {
         state, [](qvp::ScriptedPlatform& ui) { scriptAnalyze(ui, projectPath(), false, false); });
 }
 
+// The project path of a copy of the benchmarks' raw file in a folder of its own, for New to
+// make a project of.
+std::string rawFileCopy(const std::string& folderName) {
+    const BenchProject& bench = benchProject();
+    const std::string folder = bench.folder + "/" + folderName;
+    std::filesystem::create_directories(folder);
+    const std::string project = folder + "/bench";
+    std::filesystem::copy_file(bench.folder + "/bench.dat", project + ".dat",
+                               std::filesystem::copy_options::overwrite_existing);
+    return project;
+}
+
+void BM_NewStepOnEveryCore(benchmark::State& state) {
+    const std::string project = rawFileCopy("new");
+    runStepOnEveryCore(state, [&](qvp::ScriptedPlatform& ui) {
+        scriptFixtureNewStep(ui, project + ".dat", benchProject().layout);
+    });
+}
+
 void BM_ScoreStepOnEveryCore(benchmark::State& state) {
     runStepOnEveryCore(
         state, [](qvp::ScriptedPlatform& ui) { scriptScore(ui, projectPath()); }, true);
@@ -376,11 +396,7 @@ void BM_ScoreSearchAgainstPrevious(benchmark::State& state) {
 // the response matrix.
 void BM_NewAnalyzeScore(benchmark::State& state) {
     const BenchProject& bench = benchProject();
-    const std::string folder = bench.folder + "/all";
-    std::filesystem::create_directories(folder);
-    const std::string project = folder + "/bench";
-    std::filesystem::copy_file(bench.folder + "/bench.dat", project + ".dat",
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string project = rawFileCopy("all");
     ScriptedProgram program;
     double newSeconds = 0.0;
     double analyzeSeconds = 0.0;
@@ -423,6 +439,7 @@ BENCHMARK(BM_AnalyzeStepWithRestScores)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_NewStepOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnalyzeStepOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScoreStepOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScoreSubjectsOnEveryCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -142,17 +142,6 @@ private:
     std::string folder_;
 };
 
-template <typename Work> double bestSeconds(int32_t runs, Work work) {
-    double best = 1e30;
-    for (int32_t run = 0; run < runs; ++run) {
-        const double start = threadSeconds();
-        work();
-        const double elapsed = threadSeconds() - start;
-        best = std::min(best, elapsed);
-    }
-    return best;
-}
-
 struct Baselines {
     double b1 = 0.0;
     double b2 = 0.0;

@@ -134,9 +134,8 @@ void newComputationOnEveryCore(benchmark::State& state) {
             const OptionTable options = optionTableOf(tables);
             std::vector<QVItems> items(static_cast<std::size_t>(numItems));
             std::vector<float> scores;
-            computeTestScores(request.responseFile, read.numSubjects, options, -1, scores);
-            computeItemTestCorrelations(request.responseFile, options, items, scores,
-                                        request.omitChars);
+            computeTestScoresAndCorrelations(request.responseFile, read.numSubjects, options, items,
+                                             request.omitChars, scores);
             benchmark::DoNotOptimize(items.data());
         });
     }

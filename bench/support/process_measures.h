@@ -45,3 +45,15 @@ inline double processSeconds() {
 inline double wallSeconds() {
     return clockSeconds(CLOCK_MONOTONIC);
 }
+
+// The least processor time of this thread that work takes over runs runs.
+template <typename Work> double bestSeconds(int runs, Work work) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const double start = threadSeconds();
+        work();
+        const double elapsed = threadSeconds() - start;
+        best = elapsed < best ? elapsed : best;
+    }
+    return best;
+}

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -39,29 +41,76 @@ void RecordEncoder::putText(const std::string& text) {
     data.push_back(0);
 }
 
-bool writeBytesAt(const std::string& fileName, int64_t position,
-                  const std::vector<uint8_t>& bytes) {
+namespace {
+
+// The bytes of pieces that went in, and whether the file opened and closed.
+struct WriteOutcome {
+    bool opened = false;
+    std::size_t written = 0;
+    bool closed = false;
+};
+
+// The pieces one after the other from position on, as few writes as the system takes.
+WriteOutcome writeAt(const std::string& fileName, int64_t position,
+                     std::span<const std::span<const uint8_t>> pieces) {
+    WriteOutcome outcome;
     int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd < 0) {
-        return false;
+        return outcome;
     }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(position + static_cast<int64_t>(done)));
+    outcome.opened = true;
+    std::size_t piece = 0; // the first piece not wholly written, and how much of it is
+    std::size_t within = 0;
+    std::vector<iovec> vectors;
+    for (;;) {
+        while (piece < pieces.size() && within == pieces[piece].size()) {
+            ++piece;
+            within = 0;
+        }
+        if (piece == pieces.size()) {
+            break;
+        }
+        vectors.clear();
+        for (std::size_t k = piece; k < pieces.size() && vectors.size() < IOV_MAX; ++k) {
+            const std::size_t skip = k == piece ? within : 0;
+            vectors.push_back(
+                {const_cast<uint8_t*>(pieces[k].data() + skip), pieces[k].size() - skip});
+        }
+        const ssize_t written =
+            ::pwritev(fd, vectors.data(), static_cast<int>(vectors.size()),
+                      static_cast<off_t>(position + static_cast<int64_t>(outcome.written)));
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        ok = written > 0;
-        if (ok) {
-            done += static_cast<std::size_t>(written);
+        if (written <= 0) {
+            break;
+        }
+        outcome.written += static_cast<std::size_t>(written);
+        for (auto left = static_cast<std::size_t>(written); left > 0;) {
+            const std::size_t taken = std::min(left, pieces[piece].size() - within);
+            within += taken;
+            left -= taken;
+            if (within == pieces[piece].size() && left > 0) {
+                ++piece;
+                within = 0;
+            }
         }
     }
-    if (::close(fd) != 0) {
-        ok = false;
-    }
-    return ok;
+    outcome.closed = ::close(fd) == 0;
+    return outcome;
+}
+
+} // namespace
+
+bool writeBytesAt(const std::string& fileName, int64_t position, std::span<const uint8_t> bytes) {
+    const WriteOutcome outcome = writeAt(fileName, position, {&bytes, 1});
+    return outcome.opened && outcome.written == bytes.size() && outcome.closed;
+}
+
+std::size_t bytesWrittenAt(const std::string& fileName, int64_t position,
+                           std::span<const std::span<const uint8_t>> pieces) {
+    const WriteOutcome outcome = writeAt(fileName, position, pieces);
+    return outcome.closed ? outcome.written : 0;
 }
 
 std::span<const uint8_t> RecordFile::bytesFrom(int64_t offset) const {

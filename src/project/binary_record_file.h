@@ -20,13 +20,19 @@ public:
     void putText(const std::string& text);
 
     const std::vector<uint8_t>& bytes() const { return data; }
+    void reserve(std::size_t size) { data.reserve(size); }
 
 private:
     std::vector<uint8_t> data;
 };
 
 // Writes bytes at a position of an existing or new file, never truncating.
-bool writeBytesAt(const std::string& fileName, int64_t position, const std::vector<uint8_t>& bytes);
+bool writeBytesAt(const std::string& fileName, int64_t position, std::span<const uint8_t> bytes);
+// Pieces of bytes written one after the other from a position, at once, telling how many of
+// the bytes went in before a write failed: all of them when the file was written and closed,
+// none when it could not be opened or closed.
+std::size_t bytesWrittenAt(const std::string& fileName, int64_t position,
+                           std::span<const std::span<const uint8_t>> pieces);
 
 // A project file open for reading, so that many records are read through one open. A project
 // that cannot be written is still read.

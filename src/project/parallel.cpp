@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 int32_t workerThreadCount() {
@@ -41,30 +42,107 @@ struct RunningBodies {
     bool outer;
 };
 
-// The threads that help the calling thread, joined when it leaves. A thread the system
-// refuses to start leaves its share to the others.
+// The threads that help the calling thread, kept from one run to the next: a run wakes
+// waiting threads instead of making new ones, which costs more than the work of many a run.
+// They are made as runs first need them and live as long as the process, waiting for the
+// next run. A thread the system refuses to start leaves its share to the others.
 class HelperThreads {
 public:
-    HelperThreads(int64_t count, const std::function<void()>& work) {
-        threads.reserve(static_cast<std::size_t>(count));
-        for (int64_t t = 0; t < count; ++t) {
-            try {
-                threads.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
+    static HelperThreads& instance() {
+        // Never destroyed: its threads may still be waiting when the process ends.
+        static HelperThreads* const helpers = new HelperThreads;
+        return *helpers;
+    }
+
+    // Runs work on up to count helpers at once and callerWork on the calling thread, and
+    // returns once every one of them has returned. A run that finds another one going (from
+    // another thread), or that is made in a process forked from the one that made the
+    // helpers, has the calling thread alone.
+    void run(int64_t count, const std::function<void()>& work,
+             const std::function<void()>& callerWork) {
+        const std::unique_lock<std::mutex> single(runMutex, std::try_to_lock);
+        if (!single.owns_lock() || ::getpid() != owner) {
+            callerWork();
+            return;
+        }
+        const int64_t helping = grow(count);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            job = &work;
+            openPlaces = helping;
+            ++generation;
+        }
+        if (helping < made) {
+            for (int64_t k = 0; k < helping; ++k) {
+                wake.notify_one();
             }
+        } else {
+            wake.notify_all();
+        }
+        // The helpers work on what lives in the caller's frame: they are waited for even when
+        // the calling thread's part throws.
+        std::exception_ptr error;
+        try {
+            callerWork();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        openPlaces = 0;
+        finished.wait(lock, [this] { return running == 0; });
+        job = nullptr;
+        if (error) {
+            std::rethrow_exception(error);
         }
     }
-    ~HelperThreads() {
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-    }
+
     HelperThreads(const HelperThreads&) = delete;
     HelperThreads& operator=(const HelperThreads&) = delete;
 
 private:
-    std::vector<std::thread> threads;
+    HelperThreads() = default;
+
+    // Makes helpers up to count; the number there is, at most count.
+    int64_t grow(int64_t count) {
+        while (made < count) {
+            try {
+                std::thread(&HelperThreads::serve, this).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+            ++made;
+        }
+        return std::min(made, count);
+    }
+
+    void serve() {
+        uint64_t served = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return openPlaces > 0 && generation != served; });
+            served = generation;
+            --openPlaces;
+            ++running;
+            const std::function<void()>* const work = job;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--running == 0) {
+                finished.notify_all();
+            }
+        }
+    }
+
+    const pid_t owner = ::getpid();
+    std::mutex runMutex; // held by the thread whose run the helpers serve
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    const std::function<void()>* job = nullptr;
+    int64_t openPlaces = 0; // helpers the current run can still take
+    int64_t running = 0;    // helpers working on the current run
+    uint64_t generation = 0;
+    int64_t made = 0; // touched only by the thread that holds runMutex
 };
 
 // What the threads of one run share: the next index to hand out, whether to stop handing
@@ -95,7 +173,8 @@ struct RunState {
     std::exception_ptr error;
 };
 
-// Stops the run when the calling thread leaves its part early, before the helpers are joined.
+// Stops the run when the calling thread leaves its part early, before the helpers are waited
+// for.
 struct StopOnExit {
     RunState& run;
     ~StopOnExit() { run.stop.store(true); }
@@ -129,10 +208,7 @@ void parallelFor(int64_t count, const std::function<void(int64_t)>& body, int32_
             }
         }
     };
-    {
-        const HelperThreads helpers(used - 1, work);
-        work();
-    }
+    HelperThreads::instance().run(used - 1, work, work);
     if (run.error) {
         std::rethrow_exception(run.error);
     }
@@ -186,8 +262,8 @@ bool parallelForInOrder(int64_t count, const std::function<void(int64_t)>& compu
         }
     };
     bool finished = true;
-    {
-        const HelperThreads helpers(used - 1, work);
+    // The calling thread writes out the results in order, computing pieces while it waits.
+    auto consumeInOrder = [&] {
         const StopOnExit stopper{run};
         for (int64_t next = 0; next < count;) {
             bool ready = false;
@@ -216,7 +292,8 @@ bool parallelForInOrder(int64_t count, const std::function<void(int64_t)>& compu
             computed.wait(lock,
                           [&] { return done[static_cast<std::size_t>(next)] != 0 || run.error; });
         }
-    }
+    };
+    HelperThreads::instance().run(used - 1, work, consumeInOrder);
     if (run.error) {
         std::rethrow_exception(run.error);
     }

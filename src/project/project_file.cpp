@@ -1,10 +1,13 @@
 #include "project/project_file.h"
 
 #include "project/binary_record_file.h"
+#include "project/parallel.h"
 #include "project/readable_file.h"
 #include "project/staged_files.h"
 #include "project/state.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,25 +17,83 @@
 namespace {
 
 constexpr int32_t firstRecordPosition = 18;
+// Item and option records one thread encodes at a time, and about the bytes of each: about
+// 50 KB.
+constexpr int64_t recordsPerPart = 64;
+constexpr std::size_t recordBytes = 900;
 
-ProjectWriteError writeRecords(const std::string& fileName, const QVScale& scale,
+// Every record's bytes in file order, in the pieces they were encoded in: the header record,
+// then the items and options encoded side by side, a range of them at a time.
+struct EncodedRecords {
+    RecordEncoder scale;
+    std::vector<RecordEncoder> parts;
+    std::size_t itemParts = 0;
+    bool itemRefused = false; // an item record that QVItems::fileput refuses
+};
+
+void encodeRecords(const QVScale& scale, const std::vector<QVItems>& items,
+                   const std::vector<QVOptions>& options, EncodedRecords& encoded) {
+    const auto itemParts =
+        static_cast<int64_t>((items.size() + recordsPerPart - 1) / recordsPerPart);
+    const auto optionParts =
+        static_cast<int64_t>((options.size() + recordsPerPart - 1) / recordsPerPart);
+    encoded.parts.resize(static_cast<std::size_t>(itemParts + optionParts));
+    encoded.itemParts = static_cast<std::size_t>(itemParts);
+    std::atomic<bool> itemRefused{false};
+    parallelFor(itemParts + optionParts, [&](int64_t part) {
+        RecordEncoder& out = encoded.parts[static_cast<std::size_t>(part)];
+        out.reserve(recordsPerPart * recordBytes);
+        if (part < itemParts) {
+            const std::size_t end =
+                std::min(items.size(), static_cast<std::size_t>((part + 1) * recordsPerPart));
+            for (auto t = static_cast<std::size_t>(part * recordsPerPart); t < end; ++t) {
+                if (!items[t].encode(out)) {
+                    itemRefused.store(true);
+                }
+            }
+            return;
+        }
+        const int64_t first = (part - itemParts) * recordsPerPart;
+        const std::size_t end =
+            std::min(options.size(), static_cast<std::size_t>(first + recordsPerPart));
+        for (auto k = static_cast<std::size_t>(first); k < end; ++k) {
+            options[k].encode(out);
+        }
+    });
+    scale.encode(encoded.scale);
+    encoded.itemRefused = itemRefused.load();
+}
+
+// The records written at once from position on, after prefix; a write that fails is the
+// failure of the record it failed in.
+ProjectWriteError writeRecords(const std::string& fileName, int64_t position,
+                               std::span<const uint8_t> prefix, const QVScale& scale,
                                const std::vector<QVItems>& items,
                                const std::vector<QVOptions>& options) {
-    int32_t position = firstRecordPosition;
-    if (!scale.fileput(fileName, position)) {
+    EncodedRecords encoded;
+    encodeRecords(scale, items, options, encoded);
+    if (encoded.itemRefused) {
+        return ProjectWriteError::items;
+    }
+    std::vector<std::span<const uint8_t>> pieces = {prefix, encoded.scale.bytes()};
+    const std::size_t itemsStart = prefix.size() + encoded.scale.bytes().size();
+    std::size_t optionsStart = itemsStart;
+    std::size_t size = itemsStart;
+    for (std::size_t part = 0; part < encoded.parts.size(); ++part) {
+        pieces.emplace_back(encoded.parts[part].bytes());
+        size += encoded.parts[part].bytes().size();
+        if (part + 1 == encoded.itemParts) {
+            optionsStart = size;
+        }
+    }
+    const std::size_t written = bytesWrittenAt(fileName, position, pieces);
+    if (written == size) {
+        return ProjectWriteError::none;
+    }
+    if (written < itemsStart) {
         return ProjectWriteError::scale;
     }
-    for (const QVItems& item : items) {
-        if (!item.fileput(fileName, position)) {
-            return ProjectWriteError::items;
-        }
-    }
-    for (const QVOptions& option : options) {
-        if (!option.fileput(fileName, position)) {
-            return ProjectWriteError::options;
-        }
-    }
-    return ProjectWriteError::none;
+    return written < optionsStart ? ProjectWriteError::items : ProjectWriteError::options;
 }
 
 bool syncFile(const std::string& fileName) {
@@ -81,10 +142,7 @@ ProjectWriteError writeNewProject(const std::string& fileName, const QVScale& sc
     std::vector<uint8_t> header(projectFileHeaderText,
                                 projectFileHeaderText + std::strlen(projectFileHeaderText));
     header.push_back(0);
-    if (!writeBytesAt(fileName, 0, header)) {
-        return ProjectWriteError::scale;
-    }
-    return writeRecords(fileName, scale, items, options);
+    return writeRecords(fileName, 0, header, scale, items, options);
 }
 
 ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVScale& scale,
@@ -107,7 +165,8 @@ ProjectWriteError rewriteProjectRecords(const std::string& fileName, const QVSca
     if (copyName.empty() || !copyProjectBytes(target.string(), copyName)) {
         return ProjectWriteError::scale;
     }
-    ProjectWriteError result = writeRecords(copyName, scale, items, options);
+    ProjectWriteError result =
+        writeRecords(copyName, firstRecordPosition, {}, scale, items, options);
     if (result == ProjectWriteError::none &&
         (!syncFile(copyName) || !staged.putInPlace(target.string()))) {
         result = ProjectWriteError::replace;

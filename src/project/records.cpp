@@ -68,6 +68,11 @@ QVScale::QVScale()
 
 bool QVScale::fileput(const std::string& fileName, int32_t& position) const {
     RecordEncoder out;
+    encode(out);
+    return putRecord(fileName, position, out);
+}
+
+void QVScale::encode(RecordEncoder& out) const {
     out.putInt(stampYear);
     out.putInt(stampDay);
     out.putByte(analyzed ? 1 : 0);
@@ -91,7 +96,6 @@ bool QVScale::fileput(const std::string& fileName, int32_t& position) const {
     putFloats(out, scoreReferenceValues);
     putFloats(out, arcLengthReferenceValues);
     putFloats(out, testInformation);
-    return putRecord(fileName, position, out);
 }
 
 bool QVScale::fileget(const std::string& fileName, int32_t& position) {
@@ -159,10 +163,14 @@ bool QVItems::fileput(const std::string& fileName, int32_t& position) const {
         std::cout << position << '\n';
         return false;
     }
+    RecordEncoder out;
+    return encode(out) && putRecord(fileName, position, out);
+}
+
+bool QVItems::encode(RecordEncoder& out) const {
     if (!countInRange(numItemOptions, limits::maxOptionsPerItem)) {
         return false;
     }
-    RecordEncoder out;
     out.putText(label);
     out.putByte(static_cast<uint8_t>(itemType));
     out.putInt(numItemOptions);
@@ -174,7 +182,7 @@ bool QVItems::fileput(const std::string& fileName, int32_t& position) const {
     }
     putFloats(out, expectedItemScore);
     putInts(out, expectedItemScoreSe);
-    return putRecord(fileName, position, out);
+    return true;
 }
 
 bool QVItems::fileget(const std::string& fileName, int32_t& position) {
@@ -214,6 +222,11 @@ bool QVOptions::fileput(const std::string& fileName, int32_t& position) const {
         return false;
     }
     RecordEncoder out;
+    encode(out);
+    return putRecord(fileName, position, out);
+}
+
+void QVOptions::encode(RecordEncoder& out) const {
     out.putText(label);
     out.putByte(static_cast<uint8_t>(optionCode));
     out.putInt(frequency);
@@ -221,7 +234,6 @@ bool QVOptions::fileput(const std::string& fileName, int32_t& position) const {
     putInts(out, optionCurve);
     putInts(out, observedProportion);
     putFloats(out, logisticQuadraticCoefficients);
-    return putRecord(fileName, position, out);
 }
 
 bool QVOptions::fileget(const std::string& fileName, int32_t& position) {

@@ -14,6 +14,7 @@
 // A read that runs past the end of the file sets the position to -1 and
 // returns false; fields the file no longer supplied keep their values.
 
+class RecordEncoder;
 class RecordFile;
 
 using PointFloats = std::array<float, limits::maxEvalPoints>;
@@ -24,6 +25,8 @@ public:
     QVScale();
 
     bool fileput(const std::string& fileName, int32_t& position) const;
+    // The bytes fileput writes, appended to out, for writing many records at once.
+    void encode(RecordEncoder& out) const;
     bool fileget(const std::string& fileName, int32_t& position);
     // The same from a file already open, for reading many records through one open.
     bool fileget(const RecordFile& file, int32_t& position);
@@ -73,6 +76,9 @@ public:
     QVItems();
 
     bool fileput(const std::string& fileName, int32_t& position) const;
+    // The bytes fileput writes, appended to out; false, with nothing appended, for a record
+    // fileput refuses whatever the position: more options than the index list holds.
+    bool encode(RecordEncoder& out) const;
     bool fileget(const std::string& fileName, int32_t& position);
     // The same from a file already open, for reading many records through one open.
     bool fileget(const RecordFile& file, int32_t& position);
@@ -98,6 +104,8 @@ public:
     QVOptions();
 
     bool fileput(const std::string& fileName, int32_t& position) const;
+    // The bytes fileput writes, appended to out.
+    void encode(RecordEncoder& out) const;
     bool fileget(const std::string& fileName, int32_t& position);
     // The same from a file already open, for reading many records through one open.
     bool fileget(const RecordFile& file, int32_t& position);

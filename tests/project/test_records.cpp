@@ -1,3 +1,4 @@
+#include "project/binary_record_file.h"
 #include "project/project_file.h"
 #include "project/records.h"
 #include "project/state.h"
@@ -441,6 +442,71 @@ TEST(ProjectFile, RewriteKeepsLeadingAndTrailingBytes) {
     ASSERT_TRUE(a.fileget(file, position));
     ASSERT_TRUE(b.fileget(file, position));
     EXPECT_EQ(b.optionCode, 'B');
+}
+
+// Writing a whole project at once gives the bytes of the records written one after the other
+// with fileput, also over more records than one thread encodes and with items of 1 to 20
+// options, long labels and texts among them.
+TEST(ProjectFile, WholeWritesAreTheRecordsOneAfterTheOther) {
+    TestFolder dir;
+    QVScale scale = sampleScale();
+    scale.title2 = std::string(45, 'x');
+    std::vector<QVItems> items;
+    std::vector<QVOptions> options;
+    for (int32_t t = 0; t < 150; ++t) {
+        items.push_back(sampleItem(static_cast<int32_t>(options.size()), 1 + t % 20));
+        items.back().label = std::string(static_cast<std::size_t>(t % 11), 'L');
+        items.back().itemTestCorrelation = 0.001f * static_cast<float>(t);
+        for (int32_t k = 0; k < items.back().numItemOptions; ++k) {
+            options.push_back(sampleOption(static_cast<char>('A' + k)));
+            options.back().frequency = t * 100 + k;
+            options.back().label = std::string(static_cast<std::size_t>(k % 12), 'o');
+        }
+    }
+    scale.numItems = static_cast<int32_t>(items.size());
+    scale.numOptions = static_cast<int32_t>(options.size());
+    auto oneAfterTheOther = [&](const std::string& file, const QVScale& header) {
+        int32_t position = 18;
+        ASSERT_TRUE(header.fileput(file, position));
+        for (const QVItems& item : items) {
+            ASSERT_TRUE(item.fileput(file, position));
+        }
+        for (const QVOptions& option : options) {
+            ASSERT_TRUE(option.fileput(file, position));
+        }
+    };
+
+    const std::string whole = dir.file("whole.qv");
+    const std::string single = dir.file("single.qv");
+    ASSERT_EQ(writeNewProject(whole, scale, items, options), ProjectWriteError::none);
+    writeFile(single, std::string(projectFileHeaderText) + '\0');
+    oneAfterTheOther(single, scale);
+    ASSERT_EQ(readFile(whole), readFile(single));
+
+    // A rewrite with shorter texts over the same files: the old bytes stay after the records.
+    QVScale shorter = scale;
+    shorter.title2 = "short";
+    ASSERT_EQ(rewriteProjectRecords(whole, shorter, items, options), ProjectWriteError::none);
+    oneAfterTheOther(single, shorter);
+    EXPECT_EQ(readFile(whole), readFile(single));
+}
+
+// Pieces written at once land one after the other, more of them than one system call takes
+// and empty ones among them, at the position given, the bytes around them left as they were.
+TEST(ProjectFile, PiecesAreWrittenOneAfterTheOther) {
+    TestFolder dir;
+    const std::string file = dir.file("pieces.bin");
+    writeFile(file, std::string(100, '#'));
+    std::vector<std::vector<uint8_t>> pieces;
+    std::string expected;
+    for (int k = 0; k < 2500; ++k) {
+        pieces.emplace_back(static_cast<std::size_t>(k % 7), static_cast<uint8_t>('a' + k % 26));
+        expected.append(pieces.back().begin(), pieces.back().end());
+    }
+    const std::vector<std::span<const uint8_t>> spans(pieces.begin(), pieces.end());
+    EXPECT_EQ(bytesWrittenAt(file, 10, spans), expected.size());
+    EXPECT_EQ(readFile(file), std::string(10, '#') + expected);
+    EXPECT_EQ(bytesWrittenAt(dir.file("missing/pieces.bin"), 0, spans), 0u);
 }
 
 TEST(ProjectFile, FailedRewriteLeavesTheProjectAsItWas) {

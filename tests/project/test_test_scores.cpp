@@ -1,6 +1,8 @@
 #include "project/test_scores.h"
 
+#include "project/readable_file.h"
 #include "support/test_files.h"
+#include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,127 @@ TEST(ComputeItemTestCorrelations, AgreeWithPlainPearsonCorrelation) {
             sum += (i < 3) ? (r == keys[i] ? 1.0f : 0.0f) : (r == ' ' ? 0.0f : r - '0');
         }
         ASSERT_EQ(scores[s], sum) << "subject " << s + 1;
+    }
+}
+
+// The test scores and correlations are those of single-precision sums over the subjects in
+// order, bit for bit, on any number of threads and read from memory or from a file: here over
+// more responses than are taken at a time, of multiple-choice items and of scale items with
+// fractional weights.
+TEST(ComputeItemTestCorrelations, SumsRunOverTheSubjectsInOrder) {
+    constexpr int32_t numSubjects = 30000;
+    constexpr int32_t numItems = 150;
+    OptionTable options;
+    std::vector<QVItems> items;
+    for (int32_t i = 0; i < numItems; ++i) {
+        const bool scale = i % 3 == 2;
+        options.optionsPerItem.push_back(4);
+        for (int32_t k = 0; k < 4; ++k) {
+            options.optionCodes.push_back(static_cast<char>('a' + k));
+            options.optionWeights.push_back(scale ? 0.37f * static_cast<float>(k + 1)
+                                                  : (k == i % 4 ? 1.0f : 0.0f));
+        }
+        items.push_back(itemOf(scale ? 'S' : 'M', i % 4));
+    }
+    std::mt19937 random(41);
+    std::string responses(static_cast<std::size_t>(numSubjects) * numItems, ' ');
+    for (char& response : responses) {
+        response = "abcd "[random() % 5];
+    }
+    const ResponseBytes bytes{responses, numItems};
+    std::vector<float> scores;
+    ASSERT_TRUE(computeTestScores(bytes, numSubjects, options, -1, scores));
+
+    std::vector<float> expected(numItems);
+    for (int32_t i = 0; i < numItems; ++i) {
+        int64_t n = 0;
+        float sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
+        for (int32_t s = 0; s < numSubjects; ++s) {
+            const char r = responses[static_cast<std::size_t>(s) * numItems + i];
+            if (r == ' ') {
+                continue;
+            }
+            const float x = items[i].itemType == 'M'
+                                ? (r - 'a' == items[i].correctOption ? 1.0f : 0.0f)
+                                : options.optionWeights[static_cast<std::size_t>(4 * i + r - 'a')];
+            const float y = scores[s];
+            ++n;
+            sx += x;
+            sxx += x * x;
+            sy += y;
+            syy += y * y;
+            sxy += x * y;
+        }
+        const auto count = static_cast<double>(n);
+        const double mx = sx / count;
+        const double my = sy / count;
+        const double vx = sxx / count - mx * mx;
+        const double vy = syy / count - my * my;
+        expected[i] = static_cast<float>((sxy / count - mx * my) / std::sqrt(vx * vy));
+    }
+    // The same from the file, read a window at a time.
+    const TestFolder folder;
+    const std::string file = folder.file("data.exo");
+    writeFile(file, responses);
+    ThreadCountScope threads;
+    for (const int count : {1, 3, 8}) {
+        threads.set(count);
+        std::vector<float> fileScores;
+        ASSERT_TRUE(computeTestScores(file, numSubjects, options, -1, fileScores));
+        EXPECT_EQ(fileScores, scores) << count << " threads";
+        std::vector<QVItems> correlated = items;
+        computeItemTestCorrelations(bytes, options, correlated, scores, " ");
+        std::vector<QVItems> fromFile = items;
+        computeItemTestCorrelations(file, options, fromFile, scores, " ");
+        std::vector<QVItems> inOneReading = items;
+        std::vector<float> scoresInOneReading;
+        ASSERT_TRUE(computeTestScoresAndCorrelations(file, numSubjects, options, inOneReading, " ",
+                                                     scoresInOneReading));
+        EXPECT_EQ(scoresInOneReading, scores);
+        for (int32_t i = 0; i < numItems; ++i) {
+            EXPECT_EQ(inOneReading[i].itemTestCorrelation, expected[i])
+                << "item " << i + 1 << ", " << count << " threads, in one reading";
+            EXPECT_EQ(correlated[i].itemTestCorrelation, expected[i])
+                << "item " << i + 1 << ", " << count << " threads";
+            EXPECT_EQ(fromFile[i].itemTestCorrelation, expected[i])
+                << "item " << i + 1 << ", " << count << " threads, from the file";
+        }
+    }
+}
+
+// A response file is read in windows of whole subjects that follow one another; a file that
+// ends early holds whole only the subjects before its end, and the rest read as NUL.
+TEST(ResponseWindows, CoverTheSubjectsInOrder) {
+    constexpr std::size_t numSubjects = 30000;
+    constexpr std::size_t numItems = 150;
+    std::mt19937 random(7);
+    std::string bytes(numSubjects * numItems, ' ');
+    for (char& byte : bytes) {
+        byte = static_cast<char>('a' + random() % 26);
+    }
+    for (const std::size_t held : {numSubjects, std::size_t{29999}, std::size_t{12345}}) {
+        SCOPED_TRACE(held);
+        const TestFolder folder;
+        const std::string file = folder.file("data.exo");
+        // The last subject the file holds part of has half its responses.
+        writeFile(file, bytes.substr(0, held * numItems + (held < numSubjects ? numItems / 2 : 0)));
+        std::string read;
+        std::size_t next = 0;
+        std::size_t heldWhole = 0;
+        forEachResponseWindow(
+            ReadableFile(file), numSubjects, numItems, [&](const ResponseWindow& window) {
+                EXPECT_EQ(window.first, next);
+                EXPECT_EQ(window.responses.bytes.size(), window.count * numItems);
+                next += window.count;
+                heldWhole += window.held;
+                read.append(window.responses.bytes.data(), window.responses.bytes.size());
+            });
+        EXPECT_EQ(next, numSubjects);
+        EXPECT_EQ(heldWhole, held);
+        const std::size_t kept = held * numItems + (held < numSubjects ? numItems / 2 : 0);
+        EXPECT_TRUE(read.substr(0, kept) == bytes.substr(0, kept));
+        EXPECT_EQ(read.find_first_not_of('\0', kept), std::string::npos);
+        EXPECT_EQ(read.size(), bytes.size());
     }
 }
 

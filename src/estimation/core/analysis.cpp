@@ -95,8 +95,18 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
     std::vector<int32_t> firstOptions(items.size(), 0);
     for (std::size_t t = 1; t < items.size(); ++t)
         firstOptions[t] = firstOptions[t - 1] + items[t - 1].numItemOptions;
-    const std::vector<QVItems> itemsBefore = items;
-    const std::vector<QVOptions> optionsBefore = options;
+    // The fits write only the options' coefficients and the items' three-parameter values:
+    // what the items after a failed one must get back.
+    struct ThreePL {
+        float discrimination, difficulty, guessing;
+    };
+    std::vector<ThreePL> threePLBefore(items.size());
+    for (std::size_t t = 0; t < items.size(); ++t)
+        threePLBefore[t] = {items[t].threePLDiscrimination, items[t].threePLDifficulty,
+                            items[t].threePLGuessing};
+    std::vector<std::array<float, 6>> coefficientsBefore(options.size());
+    for (std::size_t k = 0; k < options.size(); ++k)
+        coefficientsBefore[k] = options[k].logisticQuadraticCoefficients;
     std::vector<AnalysisStatus> fits(items.size(), AnalysisStatus::done);
     parallelFor(static_cast<int64_t>(items.size()), [&](int64_t index) {
         const auto t = static_cast<std::size_t>(index);
@@ -117,12 +127,16 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
     });
     for (std::size_t t = 0; t < items.size(); ++t) {
         if (fits[t] != AnalysisStatus::done) {
-            std::copy(itemsBefore.begin() + static_cast<std::ptrdiff_t>(t + 1), itemsBefore.end(),
-                      items.begin() + static_cast<std::ptrdiff_t>(t + 1));
-            const auto later =
+            for (std::size_t later = t + 1; later < items.size(); ++later) {
+                items[later].threePLDiscrimination = threePLBefore[later].discrimination;
+                items[later].threePLDifficulty = threePLBefore[later].difficulty;
+                items[later].threePLGuessing = threePLBefore[later].guessing;
+            }
+            const auto later = static_cast<std::size_t>(
                 std::clamp<std::ptrdiff_t>(firstOptions[t] + items[t].numItemOptions, 0,
-                                           static_cast<std::ptrdiff_t>(options.size()));
-            std::copy(optionsBefore.begin() + later, optionsBefore.end(), options.begin() + later);
+                                           static_cast<std::ptrdiff_t>(options.size())));
+            for (std::size_t k = later; k < options.size(); ++k)
+                options[k].logisticQuadraticCoefficients = coefficientsBefore[k];
             return fits[t];
         }
     }

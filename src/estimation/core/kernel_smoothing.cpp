@@ -183,7 +183,8 @@ void fitMonotoneCurve(std::span<float> values) {
 
 namespace {
 
-// The fewest subjects whose responses a thread counts into a histogram of its own.
+// The fewest subjects whose responses a thread counts into a histogram of its own, and the
+// subjects given their bins by one thread at a time.
 constexpr int64_t subjectsPerPart = 4096;
 
 // The distinct option codes of one item as histogram slots; a response that
@@ -402,10 +403,10 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
                   slotOfByte.begin() + static_cast<std::ptrdiff_t>(u * 256));
     }
     const std::size_t cells = static_cast<std::size_t>(n) * binStride;
-    // A few parts for each thread, so that a thread slowed by others' work leaves its
-    // last part to one that is free.
+    // A part for each thread: each part's histogram is fresh memory, dearer than the
+    // balance a few parts for each thread would give.
     const int64_t parts = std::max<int64_t>(
-        1, std::min<int64_t>(2 * int64_t{workerThreadCount()}, numSubjects / subjectsPerPart));
+        1, std::min<int64_t>(int64_t{workerThreadCount()}, numSubjects / subjectsPerPart));
     std::vector<std::vector<int32_t>> histograms(static_cast<std::size_t>(parts));
     parallelFor(parts, [&](int64_t part) {
         std::vector<int32_t>& histogram = histograms[static_cast<std::size_t>(part)];
@@ -496,9 +497,13 @@ void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> po
     const std::span<QVOptions> options = smoothing.options;
     const std::vector<int32_t>& starts = smoothing.starts;
     std::vector<int32_t> binOfRank(numSubjects);
-    for (int32_t i = 0; i < numSubjects; ++i) {
-        binOfRank[i] = binIndex(rankNormalScore(i, numSubjects), points);
-        ++smoothing.binCounts[binOfRank[i]];
+    parallelForBlocks(numSubjects, subjectsPerPart, [&](int64_t begin, int64_t end) {
+        for (auto i = static_cast<int32_t>(begin); i < end; ++i) {
+            binOfRank[i] = binIndex(rankNormalScore(i, numSubjects), points);
+        }
+    });
+    for (const int32_t bin : binOfRank) {
+        ++smoothing.binCounts[bin];
     }
     const bool exactSums = sumsAreExact(items, options, starts);
     std::vector<float> testScores;
@@ -567,9 +572,7 @@ void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> po
         }
         smoothing.finishItem(j, histogram.data(), static_cast<std::size_t>(itemSlots.numSlots));
     });
-    for (int32_t i = 0; i < numSubjects; ++i) {
-        normalScores[order[i]] = rankNormalScore(i, numSubjects);
-    }
+    giveRankNormalScores(order.first(static_cast<std::size_t>(numSubjects)), normalScores);
 }
 
 } // namespace

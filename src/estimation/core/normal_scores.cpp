@@ -1,5 +1,7 @@
 #include "estimation/core/normal_scores.h"
 
+#include "project/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -185,9 +187,25 @@ void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int3
     breakTies(scores, order, seed, state, gap);
 }
 
+namespace {
+
+// Ranks given their normal scores by one thread at a time.
+constexpr int64_t ranksPerBlock = 8192;
+
+} // namespace
+
 float rankNormalScore(int32_t rank, int32_t n) {
     return normalQuantile(
         static_cast<float>(static_cast<double>(rank + 1) / (static_cast<double>(n) + 1.0)));
+}
+
+void giveRankNormalScores(std::span<const int32_t> order, std::span<float> normalScores) {
+    const auto n = static_cast<int32_t>(order.size());
+    parallelForBlocks(n, ranksPerBlock, [&](int64_t begin, int64_t end) {
+        for (auto i = static_cast<int32_t>(begin); i < end; ++i) {
+            normalScores[order[i]] = rankNormalScore(i, n);
+        }
+    });
 }
 
 void assignNormalScores(std::span<float> scores, std::span<int32_t> order,
@@ -195,9 +213,7 @@ void assignNormalScores(std::span<float> scores, std::span<int32_t> order,
     const auto n = static_cast<int32_t>(scores.size());
     float gap = 1e20f;
     rankWithTieBreaking(scores, order, -n, normalScoreGeneratorState(), gap);
-    for (int32_t i = 0; i < n; ++i) {
-        normalScores[order[i]] = rankNormalScore(i, n);
-    }
+    giveRankNormalScores(order, normalScores);
 }
 
 std::array<float, 5> scoreReferenceValues(std::span<const float> scores,

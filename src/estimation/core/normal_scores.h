@@ -60,6 +60,9 @@ void breakTies(std::span<float> scores, std::span<int32_t> order, int32_t seed,
 // normalQuantile((i + 1) / (n + 1)).
 float rankNormalScore(int32_t rank, int32_t n);
 
+// Gives the subject at each rank of the ascending order the normal score of that rank.
+void giveRankNormalScores(std::span<const int32_t> order, std::span<float> normalScores);
+
 // Ranks the scores (seed -N, generator normalScoreGeneratorState()) and gives
 // the subject of rank i the normal score of that rank. All three spans hold
 // one entry per subject; scores come back with their tie offsets.

@@ -3,7 +3,11 @@
 #include "estimation/core/report_stream.h"
 #include "project/conversions.h"
 
+#include "project/parallel.h"
+
 #include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace {
 
@@ -43,6 +47,28 @@ void writeCoefficients(std::ostream& out, const QVOptions& option, int32_t slot,
     text.push_back('\n');
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
+
+// The section of item t: its correlation, three-parameter logistic values and each option's
+// coefficients and curve, its options starting at firstOption.
+void writeItemCurves(std::ostream& out, const QVItems& item, std::size_t t,
+                     const std::vector<QVOptions>& options, std::size_t firstOption, int32_t n) {
+    out << "Item   " << std::setw(4) << t + 1 << "\n";
+    out << std::setw(8) << heldFinite(item.itemTestCorrelation) << " Item biserial correlation\n";
+    out << std::setw(8) << heldFinite(item.threePLDiscrimination) << "  " << std::setw(8)
+        << heldFinite(item.threePLDifficulty) << "  " << std::setw(8)
+        << heldFinite(item.threePLGuessing) << "  "
+        << "   Three-parameter logistic parameters\n";
+    for (int32_t k = 0; k < item.numItemOptions; ++k) {
+        const QVOptions& option = options[firstOption + static_cast<std::size_t>(k)];
+        out << "Option" << std::setw(4) << k + 1 << "\n";
+        writeCoefficients(out, option, 0, "  Std. Normal Logistic-Quadratic coefficients");
+        writeCoefficients(out, option, 3, "  Exp. Score  Logistic-Quadratic coefficients");
+        writeValueList(out, option.optionCurve.data(), n, 16, 5);
+    }
+}
+
+// Items whose sections one thread makes at a time.
+constexpr std::size_t itemsPerBlock = 16;
 
 } // namespace
 
@@ -84,30 +110,39 @@ bool writeResultsFile(const QVScale& scale, const std::vector<QVItems>& items,
     writeReferenceLine(out, scale.arcLengthReferenceValues);
 
     out << " Values of option characteristic curves times 1000\n";
-    std::size_t firstOption = 0;
+    // The items' sections are made side by side, a block of items each, and written in order.
+    std::vector<std::size_t> firstOptions(items.size() + 1, 0);
     for (std::size_t t = 0; t < items.size(); ++t) {
-        const QVItems& item = items[t];
-        out << "Item   " << std::setw(4) << t + 1 << "\n";
-        out << std::setw(8) << heldFinite(item.itemTestCorrelation)
-            << " Item biserial correlation\n";
-        out << std::setw(8) << heldFinite(item.threePLDiscrimination) << "  " << std::setw(8)
-            << heldFinite(item.threePLDifficulty) << "  " << std::setw(8)
-            << heldFinite(item.threePLGuessing) << "  "
-            << "   Three-parameter logistic parameters\n";
-        for (int32_t k = 0; k < item.numItemOptions; ++k) {
-            const QVOptions& option = options[firstOption + k];
-            out << "Option" << std::setw(4) << k + 1 << "\n";
-            writeCoefficients(out, option, 0, "  Std. Normal Logistic-Quadratic coefficients");
-            writeCoefficients(out, option, 3, "  Exp. Score  Logistic-Quadratic coefficients");
-            writeValueList(out, option.optionCurve.data(), n, 16, 5);
-        }
-        firstOption += item.numItemOptions;
+        firstOptions[t + 1] = firstOptions[t] + static_cast<std::size_t>(items[t].numItemOptions);
     }
-
+    const auto blocks =
+        static_cast<std::size_t>((items.size() + itemsPerBlock - 1) / itemsPerBlock);
+    std::vector<std::string> curves(blocks);
+    std::vector<std::string> standardErrors(blocks);
+    parallelFor(static_cast<int64_t>(blocks), [&](int64_t index) {
+        const auto block = static_cast<std::size_t>(index);
+        const std::size_t begin = block * itemsPerBlock;
+        const std::size_t end = std::min(items.size(), begin + itemsPerBlock);
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        for (std::size_t t = begin; t < end; ++t) {
+            writeItemCurves(text, items[t], t, options, firstOptions[t], n);
+        }
+        curves[block] = text.str();
+        std::ostringstream errors;
+        errors.imbue(std::locale::classic());
+        for (std::size_t t = begin; t < end; ++t) {
+            errors << "Item   " << std::setw(4) << t << "\n";
+            writeValueList(errors, items[t].expectedItemScoreSe.data(), n, 10, 8);
+        }
+        standardErrors[block] = errors.str();
+    });
+    for (const std::string& text : curves) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
     out << "Standard error values times 1000\n";
-    for (std::size_t t = 0; t < items.size(); ++t) {
-        out << "Item   " << std::setw(4) << t << "\n";
-        writeValueList(out, items[t].expectedItemScoreSe.data(), n, 10, 8);
+    for (const std::string& text : standardErrors) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     return report.close();
 }

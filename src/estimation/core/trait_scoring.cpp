@@ -77,11 +77,6 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& respo
         labelBytes = std::move(labels.bytes);
     }
 
-    const std::uintmax_t responseSize = responseFileSize(scale.numSubjects, scale.numItems);
-    const FileBytes responses = readFileBytes(responseFile, responseSize);
-    std::vector<float> testScores;
-    computeTestScores(ResponseBytes{responses.block.view(), numItems}, scale.numSubjects, table, -1,
-                      testScores);
     // The table is written beside the earlier one, which it replaces only when complete.
     StagedFiles staged;
     TraitScoreTableWriter writer(staged.stage(tableName));
@@ -90,51 +85,58 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& respo
     }
     writer.writeHeading(scale.numLabelChars);
 
-    // The subjects whose responses the file still held when it was read.
-    const int64_t withResponses = !responses.opened ? 0
-                                  : numItems > 0
-                                      ? static_cast<int64_t>(responses.bytesRead / numItems)
-                                      : numSubjects;
-
     const OptionLogTerms logTerms(options, table.optionCodes, table.optionsPerItem,
                                   scale.numEvalPoints, scale.numSubjects);
     const int32_t start = scale.numEvalPoints / 2;
+    const std::vector<ProgressStep> progress = progressSteps(numSubjects);
+    auto nextStep = progress.begin();
+    TraitScoringResult failure = TraitScoringResult::done;
+    const WeightedColumns scoreColumns = testScoreColumns(table, -1, numItems);
     const int64_t numBlocks = (numSubjects + subjectsPerBlock - 1) / subjectsPerBlock;
     std::vector<std::string> blockRows(static_cast<std::size_t>(numBlocks));
-    // Every thread searches blocks of subjects and makes their rows; this one writes them in
-    // order and moves the progress bar.
+    std::vector<int64_t> heldInBlock(static_cast<std::size_t>(numBlocks), 0);
+    // Every thread takes blocks of subjects: it reads their responses into memory of its own,
+    // which it keeps from block to block, and makes their test scores, points and rows.
     auto searchBlock = [&](int64_t block) {
         const int64_t begin = block * subjectsPerBlock;
-        const int64_t end = std::min(begin + subjectsPerBlock, withResponses);
-        if (begin >= end) {
-            return;
-        }
-        const auto first = static_cast<std::size_t>(begin);
+        const int64_t end = std::min<int64_t>(begin + subjectsPerBlock, numSubjects);
         const auto count = static_cast<std::size_t>(end - begin);
-        std::vector<int32_t> points(count);
-        maximizeLikelihoodsOnGrid(
-            start, responses.block.view().subspan(first * numItems, count * numItems), logTerms,
-            points);
+        thread_local ByteBlock responses;
+        if (responses.size() < count * numItems) {
+            responses = ByteBlock(count * numItems);
+        }
+        const std::size_t got =
+            responseFile.readAt(responses.data(), count * numItems,
+                                static_cast<off_t>(static_cast<std::size_t>(begin) * numItems));
+        std::fill(responses.data() + got, responses.data() + count * numItems, '\0');
+        const std::size_t held = numItems > 0 ? got / numItems : count;
+        heldInBlock[static_cast<std::size_t>(block)] = static_cast<int64_t>(held);
+        const ResponseBytes blockResponses{responses.view().first(count * numItems), numItems};
+        std::vector<float> testScores(count);
+        scoreColumns.sum(blockResponses, testScores);
+        std::vector<int32_t> points(held);
+        maximizeLikelihoodsOnGrid(start, blockResponses.bytes.first(held * numItems), logTerms,
+                                  points);
         std::string& rows = blockRows[static_cast<std::size_t>(block)];
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t s = first + k;
+        for (std::size_t k = 0; k < held; ++k) {
+            const std::size_t s = static_cast<std::size_t>(begin) + k;
             const auto point = static_cast<std::size_t>(points[k]);
             const std::string_view label =
                 labelChars > 0
                     ? std::string_view(labelBytes.block.data() + s * (labelChars + 1), labelChars)
                     : std::string_view();
             TraitScoreTableWriter::appendRow(
-                rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1), testScores[s],
+                rows, label, scale.numLabelChars, static_cast<int32_t>(s + 1), testScores[k],
                 scale.expectedScoreCurve[point] / 1000.0f, scale.traitValues[point]);
         }
     };
-    const std::vector<ProgressStep> progress = progressSteps(numSubjects);
-    auto nextStep = progress.begin();
-    TraitScoringResult failure = TraitScoringResult::done;
+    // This thread writes the rows in order and moves the progress bar; the file ending before
+    // a subject's responses ends the scoring there.
     auto writeBlock = [&](int64_t block) {
-        const int64_t end = std::min<int64_t>((block + 1) * subjectsPerBlock, numSubjects);
-        for (int64_t s = block * subjectsPerBlock; s < end; ++s) {
-            if (s >= withResponses) {
+        const int64_t begin = block * subjectsPerBlock;
+        const int64_t end = std::min<int64_t>(begin + subjectsPerBlock, numSubjects);
+        for (int64_t s = begin; s < end; ++s) {
+            if (s >= begin + heldInBlock[static_cast<std::size_t>(block)]) {
                 failure = TraitScoringResult::responsesNotTheProjects;
                 return false;
             }
@@ -148,7 +150,8 @@ TraitScoringResult scoreSubjects(const QVScale& scale, const ReadableFile& respo
         rows = std::string();
         return true;
     };
-    if (!parallelForInOrder(numBlocks, searchBlock, writeBlock)) {
+    parallelForInOrder(numBlocks, searchBlock, writeBlock);
+    if (failure != TraitScoringResult::done) {
         return failure;
     }
     if (!writer.close() || !staged.putInPlace(tableName)) {

@@ -225,13 +225,12 @@ NewProjectResult buildNewProject(const NewProjectInput& input, const NewProjectE
 
     report(events, 70);
     std::vector<float> testScores;
-    if (!computeTestScores(request.responseFile, read.numSubjects, project.optionTable, -1,
-                           testScores)) {
+    if (!computeTestScoresAndCorrelations(request.responseFile, read.numSubjects,
+                                          project.optionTable, project.items, input.omitChars,
+                                          testScores)) {
         return failure("There is no variation in test scores");
     }
     report(events, 80);
-    computeItemTestCorrelations(request.responseFile, project.optionTable, project.items,
-                                testScores, input.omitChars);
 
     report(events, 90);
     const std::string projectPart = staged.stage(files.project);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 
@@ -38,8 +40,6 @@ float scaleWeight(char code) {
     }
     return 0.0f;
 }
-
-constexpr std::size_t writeBufferSize = 1 << 20;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -132,14 +132,14 @@ struct RecordLayout {
 };
 
 // The first pass over the file: the field layout and the number of records.
-RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layout) {
+RawDataResult readRecordLayout(const RawDataRequest& request, RawLineReader& layoutReader,
+                               RecordLayout& layout) {
     const int32_t numLabelChars = request.numLabelChars;
     const auto selectionCount = static_cast<int32_t>(request.selectionIndices.size());
     const int32_t fieldCount = numLabelChars + request.numItems + selectionCount;
     std::vector<Field>& fields = layout.fields;
     std::string line;
 
-    RawLineReader layoutReader(request.rawFile);
     if (!layoutReader.isOpen()) {
         return dataError("Unable to open file " + request.rawFile);
     }
@@ -195,27 +195,21 @@ RawDataResult readRecordLayout(const RawDataRequest& request, RecordLayout& layo
     return {RawDataStatus::ok, {}, layout.numRecords};
 }
 
-// Subject records taken apart at a time: as many as fit in this much text.
-constexpr std::size_t batchTextBytes = std::size_t{8} << 20;
+// Text read ahead at a time for the subject records, and subject records read at a time
+// when they are read line by line.
+constexpr std::size_t aheadBytes = std::size_t{4} << 20;
+constexpr std::size_t batchTextBytes = std::size_t{4} << 20;
 constexpr int32_t batchRecords = 1 << 14;
 // Records one thread takes apart at a time, and items whose responses one thread counts.
 constexpr int64_t recordsPerBlock = 256;
-constexpr int64_t itemsPerBlock = 16;
+constexpr int64_t itemsPerBlock = 32;
+
+using Line = RawLineReader::Line;
 
 // Where one line of a record stands in the text of its batch.
 struct LineSpan {
     std::size_t offset = 0;
     std::size_t length = 0;
-};
-
-// The subject records of one batch: the lines of each, then each record's responses and
-// label and whether its selection items keep it.
-struct RecordBatch {
-    int32_t count = 0;
-    std::vector<LineSpan> lines; // recordLines for each record
-    std::vector<char> responses; // numItems for each record
-    std::vector<char> labels;    // numLabelChars for each record
-    std::vector<char> kept;
 };
 
 // How often the selected subjects gave each response byte to each item, and the first of
@@ -228,28 +222,35 @@ struct ResponseTally {
 // The second pass over the file, from the key record on.
 class RecordReader {
 public:
-    RecordReader(const RawDataRequest& request, const RecordLayout& layout)
-        : request_(request), layout_(layout), reader_(request.rawFile), numItems_(request.numItems),
+    // Reads with the reader of the first pass, from the start of the file again.
+    RecordReader(const RawDataRequest& request, const RecordLayout& layout, RawLineReader& reader)
+        : request_(request), layout_(layout), reader_(reader), numItems_(request.numItems),
           numLabelChars_(request.numLabelChars),
           itemFieldCount_(numItems_ + static_cast<int32_t>(request.selectionIndices.size())),
           isSelection_(itemFieldCount_, false), selectionCodes_(itemFieldCount_, ' ') {
         for (int32_t index : request.selectionIndices) {
             isSelection_[index] = true;
         }
-        if (request.countsInFirstLine) {
-            reader_.readLine(line_);
-        }
+        startReading();
     }
 
     // The key record: the answer key, the first code of every item and the codes the
     // selection items must match.
     void readKeyRecord(RawDataTables& tables);
 
-    // Every subject record: the selected ones into the response and label files, their
-    // responses counted into the tables.
+    // Every subject record: the selected ones' responses and labels into the tables and the
+    // response and label files, their responses counted into the tables.
     RawDataResult readSubjectRecords(RawDataTables& tables);
 
 private:
+    // Reads from the start of the file, passing over its counts line, if it has one.
+    void startReading() {
+        reader_.rewind();
+        if (request_.countsInFirstLine) {
+            reader_.readLine(line_);
+        }
+    }
+
     // The response or label character of a field of the record being read.
     char fieldChar(int32_t fieldIndex, int32_t& currentLine) {
         const Field& field = layout_.fields[fieldIndex];
@@ -257,27 +258,56 @@ private:
         return charAt(line_, field.column);
     }
 
-    // Reads the lines of up to the next count records into the batch, which holds their
-    // text until the next batch.
-    void readBatch(RecordBatch& batch, int32_t count);
-    // Each record's label, responses and selection, the records side by side.
-    void takeApart(RecordBatch& batch) const;
-    // Counts the responses of the kept records, the first of them being selected subject
-    // firstSelected; the items side by side.
-    void tally(const RecordBatch& batch, int32_t firstSelected, ResponseTally& counted) const;
+    // Every subject record from lines read ahead in parts side by side, a record's blank
+    // lines after its last field among them. False, with what was taken to be taken again,
+    // when such a line is not blank: the character that passes over it would shift the
+    // records after it, which only a reading line by line follows.
+    bool readRecordsAhead();
+    // Every subject record, line by line: its lines up to its last field's, then one
+    // character for each further line.
+    void readRecordsLineByLine();
+    // Reads the lines of up to the next count records into lines, which hold their text until
+    // the next batch; the number of records read.
+    int32_t readBatch(std::vector<Line>& lines, int32_t count);
+    // Takes apart count records whose lines follow one another in lines, stride lines apart:
+    // each record's label, responses and selection side by side; the selected ones are
+    // counted and written to the work files after those taken before.
+    void takeRecords(const Line* lines, std::size_t stride, int32_t count);
+    // Counts the responses of the rows of subjects firstSubject on, count of them, the items
+    // side by side.
+    void tally(int32_t firstSubject, int32_t count);
     // The codes of each item in order of first appearance after the key, and their
     // frequencies; an error when an item has too many.
-    RawDataResult fillCodeTables(const ResponseTally& counted, RawDataTables& tables) const;
+    RawDataResult fillCodeTables(RawDataTables& tables) const;
 
     const RawDataRequest& request_;
     const RecordLayout& layout_;
-    RawLineReader reader_;
+    RawLineReader& reader_;
     std::string line_;
     int32_t numItems_;
     int32_t numLabelChars_;
     int32_t itemFieldCount_;
     std::vector<bool> isSelection_;
     std::vector<char> selectionCodes_;
+    int32_t selected_ = 0; // subjects selected so far
+    // The selected records of one part: their responses, numItems each, and the text of their
+    // labels for the label file, the records' labels, numLabelChars each, before.
+    struct TakenRecords {
+        ByteBlock rows;
+        std::vector<char> labels;
+        std::vector<char> labelText;
+        std::size_t selected = 0;
+    };
+    // Two, for a part's records are written out while the next part's are taken.
+    std::array<TakenRecords, 2> taken_;
+    std::size_t filling_ = 0; // the one the records being taken apart go to
+    bool waiting_ = false;    // whether the other one waits to be written
+    std::vector<char> kept_;  // whether each record being taken apart is selected
+    ResponseTally counted_;
+    std::FILE* responses_ = nullptr; // the work files, written as records are taken
+    std::FILE* labelFile_ = nullptr;
+    // Writes the selected records of the part before, if any wait.
+    void writeWaiting();
 };
 
 void RecordReader::readKeyRecord(RawDataTables& tables) {
@@ -305,85 +335,181 @@ void RecordReader::readKeyRecord(RawDataTables& tables) {
     skipTrailingLines(reader_, layout_.trailingLines);
 }
 
-void RecordReader::readBatch(RecordBatch& batch, int32_t count) {
+bool RecordReader::readRecordsAhead() {
+    const auto fieldLines = static_cast<std::size_t>(layout_.fields.back().line);
+    const std::size_t stride = fieldLines + static_cast<std::size_t>(layout_.trailingLines);
+    std::vector<Line> lines;
+    std::vector<char> carried; // the text of the lines of a record begun in an earlier read
+    for (int32_t read = 0; read < layout_.numRecords;) {
+        if (!reader_.readLinesAhead(lines, aheadBytes)) {
+            return false;
+        }
+        const auto complete = static_cast<int32_t>(std::min<std::size_t>(
+            lines.size() / stride, static_cast<std::size_t>(layout_.numRecords - read)));
+        for (std::size_t k = 0; k < static_cast<std::size_t>(complete) * stride; ++k) {
+            if (k % stride >= fieldLines && (lines[k].length != 0 || !lines[k].endsLine)) {
+                return false;
+            }
+        }
+        takeRecords(lines.data(), stride, complete);
+        read += complete;
+        // The lines of a record begun here wait for the rest of it, the next read replacing
+        // what the reader holds.
+        const auto taken = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(complete) * stride);
+        std::vector<Line> waiting(lines.begin() + taken, lines.end());
+        std::vector<char> text;
+        for (const Line& line : waiting) {
+            text.insert(text.end(), line.text, line.text + line.length);
+        }
+        carried = std::move(text);
+        std::size_t at = 0;
+        for (Line& line : waiting) {
+            line.text = carried.data() + at;
+            at += line.length;
+        }
+        lines = std::move(waiting);
+    }
+    return true;
+}
+
+int32_t RecordReader::readBatch(std::vector<Line>& lines, int32_t count) {
     const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
     reader_.endBatch();
     reader_.beginBatch();
-    batch.count = 0;
-    batch.lines.clear();
+    std::vector<LineSpan> spans;
+    int32_t records = 0;
     // Every record's lines up to the last field's, then one character for each further line.
-    while (batch.count < count && reader_.batchSize() < batchTextBytes) {
+    while (records < count && reader_.batchSize() < batchTextBytes) {
         for (std::size_t k = 0; k < recordLines; ++k) {
             LineSpan line;
             reader_.readLineInBatch(line.offset, line.length);
-            batch.lines.push_back(line);
+            spans.push_back(line);
         }
         skipTrailingLines(reader_, layout_.trailingLines);
-        ++batch.count;
+        ++records;
     }
+    // The batch's text stays where it is until the next batch.
+    lines.clear();
+    for (const LineSpan& span : spans) {
+        lines.push_back({reader_.batchText() + span.offset, span.length, true});
+    }
+    return records;
 }
 
-void RecordReader::takeApart(RecordBatch& batch) const {
+void RecordReader::readRecordsLineByLine() {
     const auto recordLines = static_cast<std::size_t>(layout_.fields.back().line);
-    const auto records = static_cast<std::size_t>(batch.count);
+    std::vector<Line> lines;
+    for (int32_t read = 0; read < layout_.numRecords;) {
+        const int32_t records = readBatch(lines, std::min(layout_.numRecords - read, batchRecords));
+        takeRecords(lines.data(), recordLines, records);
+        read += records;
+    }
+    reader_.endBatch();
+}
+
+void RecordReader::takeRecords(const Line* lines, std::size_t stride, int32_t count) {
     const auto items = static_cast<std::size_t>(numItems_);
     const auto labelChars = static_cast<std::size_t>(numLabelChars_);
-    batch.responses.resize(records * items);
-    batch.labels.resize(records * labelChars);
-    batch.kept.resize(records);
-    const char* text = reader_.batchText();
-    parallelForBlocks(batch.count, recordsPerBlock, [&](int64_t begin, int64_t end) {
-        for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
-            const LineSpan* lines = batch.lines.data() + r * recordLines;
+    const auto records = static_cast<std::size_t>(count);
+    TakenRecords& taken = taken_[filling_];
+    if (taken.rows.size() < records * items) {
+        // With room to spare: parts hold about as many records each, and fresh memory is dear.
+        taken.rows = ByteBlock(records * items + records * items / 4);
+    }
+    taken.labels.resize(records * labelChars);
+    // Every record has a row of its own; the rows of those that are not selected are then
+    // taken by the selected ones after them.
+    char* const responses = taken.rows.data();
+    char* const labels = taken.labels.data();
+    kept_.resize(records);
+    // The first thread free writes out the part before while the others take this one apart.
+    const int64_t blocks = (count + recordsPerBlock - 1) / recordsPerBlock;
+    parallelFor(1 + blocks, [&](int64_t block) {
+        if (block == 0) {
+            writeWaiting();
+            return;
+        }
+        const auto begin = static_cast<std::size_t>((block - 1) * recordsPerBlock);
+        const std::size_t end = std::min(records, begin + recordsPerBlock);
+        for (std::size_t r = begin; r < end; ++r) {
+            const Line* record = lines + r * stride;
             auto fieldChar = [&](const Field& field) {
-                const LineSpan& line = lines[field.line - 1];
+                const Line& line = record[field.line - 1];
                 return static_cast<std::size_t>(field.column) <= line.length
-                           ? text[line.offset + static_cast<std::size_t>(field.column) - 1]
+                           ? line.text[static_cast<std::size_t>(field.column) - 1]
                            : ' ';
             };
             for (std::size_t k = 0; k < labelChars; ++k) {
                 const Field onFirstLine{layout_.fields[k].column, 1};
-                batch.labels[r * labelChars + k] = fieldChar(onFirstLine);
+                labels[r * labelChars + k] = fieldChar(onFirstLine);
             }
             bool keep = true;
-            char* responses = batch.responses.data() + r * items;
+            char* row = responses + r * items;
             for (int32_t f = 0, item = 0; f < itemFieldCount_; ++f) {
                 const char response = fieldChar(layout_.fields[numLabelChars_ + f]);
                 if (isSelection_[f]) {
                     keep = keep && response == selectionCodes_[f];
                 } else {
-                    responses[item++] = response;
+                    row[item++] = response;
                 }
             }
-            batch.kept[r] = keep ? 1 : 0;
+            kept_[r] = keep ? 1 : 0;
         }
     });
+    std::size_t selected = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+        if (kept_[r] == 0) {
+            continue;
+        }
+        if (selected != r) {
+            std::memmove(responses + selected * items, responses + r * items, items);
+            std::memmove(labels + selected * labelChars, labels + r * labelChars, labelChars);
+        }
+        ++selected;
+    }
+    tally(selected_, static_cast<int32_t>(selected));
+    selected_ += static_cast<int32_t>(selected);
+    taken.selected = selected;
+    taken.labelText.clear();
+    for (std::size_t r = 0; labelChars > 0 && r < selected; ++r) {
+        taken.labelText.insert(taken.labelText.end(), labels + r * labelChars,
+                               labels + (r + 1) * labelChars);
+        taken.labelText.push_back('\n');
+    }
+    waiting_ = true;
+    filling_ = 1 - filling_;
 }
 
-void RecordReader::tally(const RecordBatch& batch, int32_t firstSelected,
-                         ResponseTally& counted) const {
+void RecordReader::writeWaiting() {
+    if (!waiting_) {
+        return;
+    }
+    const TakenRecords& taken = taken_[1 - filling_];
+    std::fwrite(taken.rows.data(), 1, taken.selected * static_cast<std::size_t>(numItems_),
+                responses_);
+    std::fwrite(taken.labelText.data(), 1, taken.labelText.size(), labelFile_);
+    waiting_ = false;
+}
+
+void RecordReader::tally(int32_t firstSubject, int32_t count) {
     const auto items = static_cast<std::size_t>(numItems_);
     parallelForBlocks(numItems_, itemsPerBlock, [&](int64_t firstItem, int64_t endItem) {
-        int32_t subject = firstSelected;
-        for (std::size_t r = 0; r < static_cast<std::size_t>(batch.count); ++r) {
-            if (batch.kept[r] == 0) {
-                continue;
-            }
-            const char* responses = batch.responses.data() + r * items;
+        for (int32_t subject = firstSubject; subject < firstSubject + count; ++subject) {
+            const char* responses = taken_[filling_].rows.data() +
+                                    static_cast<std::size_t>(subject - firstSubject) * items;
             for (auto i = static_cast<std::size_t>(firstItem);
                  i < static_cast<std::size_t>(endItem); ++i) {
                 const std::size_t cell = i * 256 + static_cast<unsigned char>(responses[i]);
-                if (counted.counts[cell]++ == 0) {
-                    counted.firstSeen[cell] = subject;
+                if (counted_.counts[cell]++ == 0) {
+                    counted_.firstSeen[cell] = subject;
                 }
             }
-            ++subject;
         }
     });
 }
 
-RawDataResult RecordReader::fillCodeTables(const ResponseTally& counted,
-                                           RawDataTables& tables) const {
+RawDataResult RecordReader::fillCodeTables(RawDataTables& tables) const {
+    const ResponseTally& counted = counted_;
     std::array<bool, 256> omitted{};
     for (char c : request_.omitChars) {
         omitted[static_cast<unsigned char>(c)] = true;
@@ -433,53 +559,34 @@ RawDataResult RecordReader::fillCodeTables(const ResponseTally& counted,
 
 RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     const int32_t numRecords = layout_.numRecords;
-    FilePtr responses(std::fopen(request_.responseFile.c_str(), "wb"));
-    if (!responses) {
+    FilePtr responses;
+    FilePtr labels;
+    // The work files created, or emptied of what an earlier reading wrote.
+    auto createWorkFiles = [&] {
+        responses.reset(std::fopen(request_.responseFile.c_str(), "wb"));
+        labels.reset(responses ? std::fopen(request_.labelFile.c_str(), "wb") : nullptr);
+        responses_ = responses.get();
+        labelFile_ = labels.get();
+        selected_ = 0;
+        waiting_ = false;
+        const auto cells = static_cast<std::size_t>(numItems_) * 256;
+        counted_.counts.assign(cells, 0);
+        counted_.firstSeen.assign(cells, -1);
+        return responses && labels;
+    };
+    if (!createWorkFiles()) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
-    FilePtr labels(std::fopen(request_.labelFile.c_str(), "wb"));
-    if (!labels) {
-        return {RawDataStatus::workFileError, {}, numRecords};
-    }
-    std::setvbuf(responses.get(), nullptr, _IOFBF, writeBufferSize);
-
-    // Batch after batch: the records' lines found in file order, taken apart side by side,
-    // written in file order, and their responses counted item by item in subject order.
-    const std::size_t items = static_cast<std::size_t>(numItems_);
-    const std::size_t labelChars = static_cast<std::size_t>(numLabelChars_);
-    ResponseTally counted{std::vector<int32_t>(items * 256, 0),
-                          std::vector<int32_t>(items * 256, -1)};
-    RecordBatch batch;
-    std::string labelText;
-    int32_t selected = 0;
-    for (int32_t read = 0; read < numRecords; read += batch.count) {
-        readBatch(batch, std::min(numRecords - read, batchRecords));
-        takeApart(batch);
-        tally(batch, selected, counted);
-        labelText.clear();
-        const auto records = static_cast<std::size_t>(batch.count);
-        const bool allKept = std::find(batch.kept.begin(), batch.kept.end(), 0) == batch.kept.end();
-        for (std::size_t r = 0; r < records; ++r) {
-            if (batch.kept[r] == 0) {
-                continue;
-            }
-            ++selected;
-            if (labelChars > 0) {
-                labelText.append(batch.labels.data() + r * labelChars, labelChars);
-                labelText.push_back('\n');
-            }
-            if (!allKept) {
-                std::fwrite(batch.responses.data() + r * items, 1, items, responses.get());
-            }
+    if (!readRecordsAhead()) {
+        startReading();
+        readKeyRecord(tables);
+        if (!createWorkFiles()) {
+            return {RawDataStatus::workFileError, {}, numRecords};
         }
-        if (allKept) {
-            std::fwrite(batch.responses.data(), 1, records * items, responses.get());
-        }
-        std::fwrite(labelText.data(), 1, labelText.size(), labels.get());
+        readRecordsLineByLine();
     }
-    reader_.endBatch();
-    if (RawDataResult filled = fillCodeTables(counted, tables);
-        filled.status != RawDataStatus::ok) {
+    writeWaiting();
+    if (RawDataResult filled = fillCodeTables(tables); filled.status != RawDataStatus::ok) {
         return filled;
     }
     if (std::string message = textError(reader_, request_.rawFile); !message.empty()) {
@@ -487,13 +594,19 @@ RawDataResult RecordReader::readSubjectRecords(RawDataTables& tables) {
     }
     bool written = std::fflush(responses.get()) == 0 && std::ferror(responses.get()) == 0 &&
                    std::fflush(labels.get()) == 0 && std::ferror(labels.get()) == 0;
+    // The disk starts on the work files now, while the project is made: a file system may
+    // start writing a file renamed over an earlier one at the rename, which would otherwise
+    // keep the step waiting when the files are put in place.
+    for (std::FILE* file : {responses.get(), labels.get()}) {
+        ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     responses.reset();
     labels.reset();
     if (!written) {
         return {RawDataStatus::workFileError, {}, numRecords};
     }
     const bool selects = !request_.selectionIndices.empty();
-    return {RawDataStatus::ok, {}, selects ? selected : numRecords};
+    return {RawDataStatus::ok, {}, selects ? selected_ : numRecords};
 }
 
 // Multiple-choice items weigh their key 1 and every other option 0; scale items weigh each
@@ -515,10 +628,12 @@ RawDataResult readRawData(const RawDataRequest& request, RawDataTables& tables) 
         return dataError(std::move(message));
     }
     RecordLayout layout;
-    if (RawDataResult read = readRecordLayout(request, layout); read.status != RawDataStatus::ok) {
+    RawLineReader reader(request.rawFile);
+    if (RawDataResult read = readRecordLayout(request, reader, layout);
+        read.status != RawDataStatus::ok) {
         return read;
     }
-    RecordReader records(request, layout);
+    RecordReader records(request, layout, reader);
     records.readKeyRecord(tables);
     const RawDataResult read = records.readSubjectRecords(tables);
     if (read.status == RawDataStatus::ok) {

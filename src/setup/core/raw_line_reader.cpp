@@ -1,5 +1,7 @@
 #include "setup/core/raw_line_reader.h"
 
+#include "project/parallel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -13,6 +15,13 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // The first part of the file whose line ends say how its lines end: hundreds of lines at
 // the least, and read with the first lines anyway.
 constexpr std::size_t lineEndSample = 1 << 18;
+// The text counted at a time, and the least text of a part that a thread reads on its own.
+constexpr std::size_t countedBytes = std::size_t{4} << 20;
+// The least text a thread reads from the file on its own, and the least read at a time:
+// enough for the first part of the file whose line ends tell how its lines end.
+constexpr std::size_t readPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t leastReadBytes = lineEndSample + (std::size_t{1} << 12);
+constexpr std::size_t leastPartBytes = std::size_t{1} << 14;
 
 // Whether CR alone ends more lines than LF, CR LF counting as LF, among the first count bytes
 // of text, which holds the byte after them unless they end the file. A last CR counts as CR
@@ -35,7 +44,20 @@ bool crAloneEndsMoreLines(std::string_view text, std::size_t count) {
 
 RawLineReader::RawLineReader(const std::string& fileName) : RawLineReader(ReadableFile(fileName)) {}
 
-RawLineReader::RawLineReader(ReadableFile opened) : file(std::move(opened)), buffer(bufferSize) {}
+RawLineReader::RawLineReader(ReadableFile opened)
+    : file(std::move(opened)), buffer(bufferSize), text(buffer.data()) {}
+
+void RawLineReader::rewind() {
+    RawLineReader start(std::move(file));
+    // The text read so far is read again from the file, into the same memory.
+    start.buffer = std::move(buffer);
+    start.text = start.buffer.data();
+    *this = std::move(start);
+}
+
+RawLineReader::RawLineReader(std::string_view part, char ending)
+    : atEof(true), lineEndKnown(true), lineEnd(ending), otherEnd(ending == '\n' ? '\r' : '\n'),
+      text(part.data()), end(part.size()) {}
 
 void RawLineReader::ensure(std::size_t want) {
     if (available() >= want || atEof || !file.isOpen()) {
@@ -51,22 +73,39 @@ void RawLineReader::ensure(std::size_t want) {
         plainUntil -= std::min(plainUntil, keep);
     }
     if (buffer.size() - pos < want) {
-        buffer.resize(std::max(2 * buffer.size(), pos + want));
+        // Only the bytes in use move: fresh memory is not cleared.
+        ByteBlock grown(std::max(2 * buffer.size(), pos + want));
+        std::memcpy(grown.data(), buffer.data(), end);
+        buffer = std::move(grown);
+        text = buffer.data();
     }
-    while (end - pos < want && !atEof) {
-        ssize_t got = ::read(file.descriptor(), buffer.data() + end, buffer.size() - end);
-        if (got <= 0) {
-            atEof = true;
-        } else {
-            end += static_cast<std::size_t>(got);
-        }
+    // The bytes wanted and a little more, a large room in pieces side by side; a piece the
+    // file does not fill is where it ends. A reader of a few lines touches no more memory
+    // than its first lines take.
+    const std::size_t room =
+        std::min(buffer.size() - end, std::max(want - available(), leastReadBytes));
+    const std::size_t pieces = std::max<std::size_t>(1, room / readPieceBytes);
+    std::vector<std::size_t> got(pieces, 0);
+    parallelFor(static_cast<int64_t>(pieces), [&](int64_t index) {
+        const auto piece = static_cast<std::size_t>(index);
+        const std::size_t from = piece * room / pieces;
+        const std::size_t to = (piece + 1) * room / pieces;
+        got[piece] = file.readAt(buffer.data() + end + from, to - from,
+                                 static_cast<off_t>(fileOffset + from));
+    });
+    std::size_t read = 0;
+    for (std::size_t piece = 0; piece < pieces && !atEof; ++piece) {
+        read += got[piece];
+        atEof = got[piece] < (piece + 1) * room / pieces - piece * room / pieces;
     }
+    end += read;
+    fileOffset += read;
 }
 
 void RawLineReader::passMarksAtLineStart() {
     while (atLineStart) {
         ensure(byteOrderMark.size());
-        if (!std::string_view(buffer.data() + pos, available()).starts_with(byteOrderMark)) {
+        if (!std::string_view(text + pos, available()).starts_with(byteOrderMark)) {
             return;
         }
         pos += byteOrderMark.size();
@@ -74,21 +113,20 @@ void RawLineReader::passMarksAtLineStart() {
 }
 
 void RawLineReader::learnLineEnd(std::size_t window) {
-    if (std::string_view(buffer.data() + pos, window).find_first_of("\r\n") ==
-        std::string_view::npos) {
+    if (std::string_view(text + pos, window).find_first_of("\r\n") == std::string_view::npos) {
         return;
     }
     lineEndKnown = true;
     ensure(lineEndSample + 1);
-    const std::string_view text(buffer.data() + pos, available());
-    if (crAloneEndsMoreLines(text, std::min(text.size(), lineEndSample))) {
+    const std::string_view sample(text + pos, available());
+    if (crAloneEndsMoreLines(sample, std::min(sample.size(), lineEndSample))) {
         lineEnd = '\r';
         otherEnd = '\n';
     }
 }
 
 void RawLineReader::noteText(std::size_t count) {
-    const char* from = buffer.data() + pos;
+    const char* from = text + pos;
     if (otherEndLine == 0 && std::memchr(from, otherEnd, count) != nullptr) {
         otherEndLine = lineNumber;
     }
@@ -114,15 +152,15 @@ void RawLineReader::noteText(std::size_t count) {
 }
 
 std::size_t RawLineReader::plainTextEnd(std::size_t from) const {
-    const char* text = buffer.data() + from;
+    const char* bytes = text + from;
     std::size_t length = end - from;
     // The first byte of a mark first: UTF-8 text may hold it often, and it bounds the
     // search for a NUL.
-    if (const void* at = markLine == 0 ? std::memchr(text, byteOrderMark[0], length) : nullptr) {
-        length = static_cast<std::size_t>(static_cast<const char*>(at) - text);
+    if (const void* at = markLine == 0 ? std::memchr(bytes, byteOrderMark[0], length) : nullptr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
     }
-    if (const void* at = nulSeen ? nullptr : std::memchr(text, '\0', length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(at) - text);
+    if (const void* at = nulSeen ? nullptr : std::memchr(bytes, '\0', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
     }
     return from + length;
 }
@@ -149,15 +187,15 @@ bool RawLineReader::nextLine(std::size_t& start, std::size_t& length) {
     if (available() == 0) {
         return false;
     }
-    const char* text = buffer.data() + pos;
-    const char* found = static_cast<const char*>(std::memchr(text, lineEnd, window));
-    if (found == nullptr && atEof && available() <= window && text[available() - 1] == '\r') {
-        found = text + available() - 1;
+    const char* line = text + pos;
+    const char* found = static_cast<const char*>(std::memchr(line, lineEnd, window));
+    if (found == nullptr && atEof && available() <= window && line[available() - 1] == '\r') {
+        found = line + available() - 1;
     }
     if (found != nullptr) {
-        const auto endAt = static_cast<std::size_t>(found - text);
+        const auto endAt = static_cast<std::size_t>(found - line);
         length = endAt;
-        if (*found == '\n' && length > 0 && text[length - 1] == '\r') {
+        if (*found == '\n' && length > 0 && line[length - 1] == '\r') {
             --length;
         }
         if (length < maxLineChars) {
@@ -174,7 +212,7 @@ bool RawLineReader::readLine(std::string& line) {
     std::size_t start = 0;
     std::size_t length = 0;
     const bool read = nextLine(start, length);
-    line.assign(buffer.data() + start, length);
+    line.assign(text + start, length);
     return read;
 }
 
@@ -203,7 +241,7 @@ bool RawLineReader::skipChar() {
     if (!lineEndKnown) {
         learnLineEnd(1);
     }
-    const char* start = buffer.data() + pos;
+    const char* start = text + pos;
     const bool crLf = lineEnd == '\n' && available() >= 2 && start[0] == '\r' && start[1] == '\n';
     const bool lastCr = available() == 1 && start[0] == '\r';
     const bool endsLine = crLf || lastCr || start[0] == lineEnd;
@@ -213,10 +251,108 @@ bool RawLineReader::skipChar() {
 
 int64_t RawLineReader::countRemainingLines() {
     int64_t lines = 0;
-    std::size_t start = 0;
-    std::size_t length = 0;
-    while (nextLine(start, length)) {
-        ++lines;
+    for (int64_t read = 0; readAheadInParts(nullptr, countedBytes, read);) {
+        lines += read;
     }
     return lines;
+}
+
+bool RawLineReader::readLinesAhead(std::vector<Line>& lines, std::size_t bytes) {
+    int64_t read = 0;
+    return readAheadInParts(&lines, bytes, read);
+}
+
+bool RawLineReader::readAheadInParts(std::vector<Line>* lines, std::size_t bytes, int64_t& count) {
+    count = 0;
+    auto readOneLine = [&] {
+        std::size_t start = 0;
+        std::size_t length = 0;
+        if (!nextLine(start, length)) {
+            return false;
+        }
+        if (lines != nullptr) {
+            lines->push_back({text + start, length, atLineStart});
+        }
+        count = 1;
+        return true;
+    };
+    // A part read on its own must begin a line, and its lines must be known to end as the
+    // file's do.
+    if (!atLineStart || !lineEndKnown) {
+        return readOneLine();
+    }
+    ensure(bytes);
+    std::string_view ahead(text + pos, available());
+    if (!atEof) {
+        const std::size_t lastEnd = ahead.rfind(lineEnd);
+        if (lastEnd == std::string_view::npos) {
+            return readOneLine(); // a line longer than what is in reach
+        }
+        ahead = ahead.substr(0, lastEnd + 1);
+    }
+    if (ahead.empty()) {
+        return readOneLine();
+    }
+    // Parts that begin where lines begin: after a line end.
+    std::vector<std::size_t> starts = {0};
+    const auto parts = static_cast<std::size_t>(std::clamp<int64_t>(
+        static_cast<int64_t>(ahead.size() / leastPartBytes), 1, 2 * int64_t{workerThreadCount()}));
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t from = std::max(ahead.size() * part / parts, starts.back());
+        const std::size_t lineEndAt = ahead.find(lineEnd, from);
+        if (lineEndAt == std::string_view::npos || lineEndAt + 1 >= ahead.size()) {
+            break;
+        }
+        if (lineEndAt + 1 > starts.back()) {
+            starts.push_back(lineEndAt + 1);
+        }
+    }
+    struct PartRead {
+        std::vector<Line> lines;
+        int64_t count = 0;
+        int64_t lineEnds = 0;
+        bool nul = false;
+        int64_t markLine = 0;
+        int64_t otherEndLine = 0;
+        bool endsAtLineStart = false;
+    };
+    std::vector<PartRead> reads(starts.size());
+    parallelFor(static_cast<int64_t>(starts.size()), [&](int64_t index) {
+        const auto k = static_cast<std::size_t>(index);
+        const std::size_t partEnd = k + 1 < starts.size() ? starts[k + 1] : ahead.size();
+        RawLineReader part(ahead.substr(starts[k], partEnd - starts[k]), lineEnd);
+        PartRead& read = reads[k];
+        std::size_t start = 0;
+        std::size_t length = 0;
+        while (part.nextLine(start, length)) {
+            ++read.count;
+            if (lines != nullptr) {
+                read.lines.push_back({part.text + start, length, part.atLineStart});
+            }
+        }
+        read.lineEnds = part.lineNumber - 1;
+        read.nul = part.nulSeen;
+        read.markLine = part.markLine;
+        read.otherEndLine = part.otherEndLine;
+        read.endsAtLineStart = part.atLineStart;
+    });
+    // What the parts noted, on the lines of the file.
+    for (const PartRead& read : reads) {
+        if (markLine == 0 && read.markLine > 0) {
+            markLine = lineNumber + read.markLine - 1;
+        }
+        if (otherEndLine == 0 && read.otherEndLine > 0) {
+            otherEndLine = lineNumber + read.otherEndLine - 1;
+        }
+        nulSeen = nulSeen || read.nul;
+        lineNumber += read.lineEnds;
+        count += read.count;
+        if (lines != nullptr) {
+            lines->insert(lines->end(), read.lines.begin(), read.lines.end());
+        }
+        atLineStart = read.endsAtLineStart;
+    }
+    pos += ahead.size();
+    plainUntil = std::max(plainUntil, pos);
+    return true;
 }

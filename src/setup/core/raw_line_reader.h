@@ -1,10 +1,12 @@
 #pragma once
 
+#include "project/file_bytes.h"
 #include "project/limits.h"
 #include "project/readable_file.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads a raw response file as the text stream the data layout is defined on: a line is at
@@ -24,13 +26,34 @@ public:
     explicit RawLineReader(const std::string& fileName);
     // Reads the file already open, from its start.
     explicit RawLineReader(ReadableFile opened);
+    // Reads text taken from a file at the start of one of its lines, whose lines end with
+    // lineEnd, as the file reads there; the text's end is the file's.
+    RawLineReader(std::string_view text, char lineEnd);
     RawLineReader(const RawLineReader&) = delete;
     RawLineReader& operator=(const RawLineReader&) = delete;
+    RawLineReader(RawLineReader&&) noexcept = default;
+    RawLineReader& operator=(RawLineReader&&) noexcept = default;
 
     bool isOpen() const { return file.isOpen(); }
 
+    // Starts reading the file again from its start, as a reader just made on it.
+    void rewind();
+
     // False, with the line emptied, when no character is left.
     bool readLine(std::string& line);
+
+    // A line as where its characters stand, and whether a line end ended it (a part of a
+    // longer line and a last line without line end have none).
+    struct Line {
+        const char* text = nullptr;
+        std::size_t length = 0;
+        bool endsLine = false;
+    };
+    // Reads the next lines, as readLine reads them, appending them to lines: every line of
+    // the file up to the last line end in reach of about bytes more text (at least one line),
+    // read in parts side by side on every thread. False, with none read, when no character
+    // is left. The lines' characters stay where they are until the next read.
+    bool readLinesAhead(std::vector<Line>& lines, std::size_t bytes);
 
     // A batch: the text of every line read from beginBatch on stays in the buffer until
     // endBatch, so that many lines can be taken apart at once.
@@ -39,7 +62,7 @@ public:
     // The next line as where it starts, counted from batchText(), and its length; false,
     // with length 0, when no character is left.
     bool readLineInBatch(std::size_t& offset, std::size_t& length);
-    const char* batchText() const { return buffer.data() + batchStart; }
+    const char* batchText() const { return text + batchStart; }
     // The bytes passed since beginBatch.
     std::size_t batchSize() const { return pos - batchStart; }
     // Consumes one character (a line end being one); false at the end.
@@ -59,6 +82,9 @@ public:
     int64_t otherLineEndLine() const { return otherEndLine; }
 
 private:
+    // Reads ahead as readLinesAhead does, counting the lines and appending them to lines
+    // unless it is null.
+    bool readAheadInParts(std::vector<Line>* lines, std::size_t bytes, int64_t& count);
     // Makes at least want bytes available unless the file ends first.
     void ensure(std::size_t want);
     // The next line as where it starts in the buffer and its length.
@@ -91,7 +117,9 @@ private:
     // The bytes from pos up to here hold no NUL and no first byte of a mark: nearly every
     // line is noted without being looked at for them.
     std::size_t plainUntil = 0;
-    std::vector<char> buffer;
+    ByteBlock buffer;
+    std::size_t fileOffset = 0; // where the bytes after the buffer's stand in the file
+    const char* text = nullptr; // the buffer's bytes, or the text read from memory
     std::size_t pos = 0;
     std::size_t end = 0;
     bool inBatch = false;

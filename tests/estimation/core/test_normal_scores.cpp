@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -77,24 +78,83 @@ TEST(UniformDeviate, NegativeSeedRestartsAndStatesAreIndependent) {
     }
 }
 
+// Tables of scores with many ties, some with a zero of either sign, an infinity or a NaN.
+struct TieTable {
+    int32_t n;
+    int32_t distinct;
+    float scale; // the distance of neighbouring values
+    enum Extra { none, signedZeros, infinity, nan } extra;
+};
+
+std::vector<float> tieTableValues(const TieTable& table, std::mt19937& random) {
+    std::vector<float> values(static_cast<std::size_t>(table.n));
+    for (float& value : values) {
+        value = static_cast<float>(static_cast<int32_t>(random() % table.distinct) -
+                                   table.distinct / 2) *
+                table.scale;
+    }
+    for (std::size_t s = 0; table.n > 3 && s < values.size(); s += values.size() / 3) {
+        switch (table.extra) {
+        case TieTable::none:
+            break;
+        case TieTable::signedZeros:
+            values[s] = s % 2 == 0 ? -0.0f : 0.0f;
+            break;
+        case TieTable::infinity:
+            values[s] = -std::numeric_limits<float>::infinity();
+            break;
+        case TieTable::nan:
+            values[s] = std::nanf("");
+            break;
+        }
+    }
+    return values;
+}
+
+std::vector<TieTable> tieTables() {
+    std::vector<TieTable> tables;
+    for (const int32_t n : {0, 1, 2, 3, 4, 5, 7, 8, 16, 31, 100, 257, 5000}) {
+        for (const int32_t distinct : {1, 2, 5, 1000}) {
+            for (const auto extra :
+                 {TieTable::none, TieTable::signedZeros, TieTable::infinity, TieTable::nan}) {
+                tables.push_back({n, distinct, 0.5f, extra});
+            }
+        }
+    }
+    // Test scores of a large sample: a few hundred values, hundreds of subjects on each.
+    tables.push_back({100000, 401, 1.0f, TieTable::none});
+    tables.push_back({65537, 3, 0.25f, TieTable::signedZeros});
+    return tables;
+}
+
 TEST(SortOrder, SameOrderAsIndexSortFloatTiesIncluded) {
     std::mt19937 random(5);
-    std::vector<int32_t> sizes = {0, 1, 2, 3, 4, 5, 7, 8, 16, 31, 100, 257, 5000};
-    for (const int32_t n : sizes) {
-        for (const int32_t distinct : {1, 2, 5, 1000}) {
-            std::vector<float> values(n);
-            for (float& value : values) {
-                value = static_cast<float>(random() % distinct) * 0.5f;
-            }
-            if (n > 3) {
-                values[n / 2] = std::nanf("");
-            }
-            std::vector<int32_t> expected(n, -1);
-            std::vector<int32_t> actual(n, -2);
-            indexSortFloat(n, values.data(), expected.data());
-            sortOrder(n, values.data(), actual.data());
-            EXPECT_EQ(actual, expected) << n << " " << distinct;
-        }
+    for (const TieTable& table : tieTables()) {
+        const std::vector<float> values = tieTableValues(table, random);
+        std::vector<int32_t> expected(table.n, -1);
+        std::vector<int32_t> actual(table.n, -2);
+        indexSortFloat(table.n, values.data(), expected.data());
+        sortOrder(table.n, values.data(), actual.data());
+        EXPECT_EQ(actual, expected) << table.n << " " << table.distinct << " " << table.extra;
+    }
+}
+
+// The ranking's order after the ties are broken is the plain heap sort's of the moved scores,
+// also where moves are lost to rounding (values far larger than the gap) and ties remain.
+TEST(RankWithTieBreaking, OrderIsTheHeapSortOfTheMovedScores) {
+    std::mt19937 random(17);
+    std::vector<TieTable> tables = tieTables();
+    tables.push_back({20000, 50, 3.0e7f, TieTable::none});
+    tables.push_back({20000, 7, 1.0e-30f, TieTable::signedZeros});
+    for (const TieTable& table : tables) {
+        std::vector<float> scores = tieTableValues(table, random);
+        std::vector<int32_t> order(table.n, -1);
+        UniformDeviateState state;
+        float gap = 1e20f;
+        rankWithTieBreaking(scores, order, -table.n, state, gap);
+        std::vector<int32_t> expected(table.n, -2);
+        indexSortFloat(table.n, scores.data(), expected.data());
+        EXPECT_EQ(order, expected) << table.n << " " << table.distinct << " " << table.extra;
     }
 }
 

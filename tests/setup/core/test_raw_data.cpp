@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <vector>
 
@@ -204,6 +205,20 @@ TEST(RawLineReader, LineCountAgreesWithLineReadsAcrossBufferRefills) {
         EXPECT_EQ(read.markInsideLine, c.markInsideLine);
         EXPECT_EQ(counter.otherLineEndLine(), c.otherLineEndLine);
         EXPECT_EQ(read.otherLineEndLine, c.otherLineEndLine);
+        // Read ahead, also a little at a time, where lines are longer than what is in reach.
+        for (const std::size_t bytes : {std::size_t{500}, std::size_t{1} << 22}) {
+            RawLineReader ahead(file);
+            std::vector<std::string> lines;
+            for (std::vector<RawLineReader::Line> got; ahead.readLinesAhead(got, bytes);
+                 got.clear()) {
+                for (const RawLineReader::Line& line : got) {
+                    lines.emplace_back(line.text, line.length);
+                }
+            }
+            EXPECT_EQ(lines, read.lines) << bytes;
+            EXPECT_EQ(ahead.markInsideLine(), c.markInsideLine) << bytes;
+            EXPECT_EQ(ahead.otherLineEndLine(), c.otherLineEndLine) << bytes;
+        }
     }
 }
 
@@ -708,6 +723,236 @@ TEST(ReadRawData, ArbitraryFilesGiveConsistentWorkFilesOrAMessage) {
                 total += r.frequency(m, static_cast<int32_t>(i));
             }
             EXPECT_EQ(total, static_cast<int64_t>(subjects)) << "item " << i + 1;
+        }
+    }
+}
+
+// The subject records as the layout defines them, read line by line: a record's lines up to
+// its last field's, then one character for each further line; the selected records'
+// responses and labels, and for each item its codes in order of first appearance after the
+// key with their frequencies (omitted responses last).
+struct PlainReading {
+    std::string responses;
+    std::string labels;
+    std::vector<std::vector<std::pair<char, int32_t>>> codes;
+};
+
+PlainReading readPlainly(const std::string& rawFile, const RawDataRequest& request) {
+    PlainReading plain;
+    std::string line;
+    // The fields, as (column, line) of the key record's marked characters, and the lines of
+    // a record.
+    std::vector<std::pair<int32_t, int32_t>> fields;
+    const std::size_t fieldCount = static_cast<std::size_t>(request.numLabelChars) +
+                                   static_cast<std::size_t>(request.numItems) +
+                                   request.selectionIndices.size();
+    RawLineReader layoutReader(rawFile);
+    if (request.countsInFirstLine) {
+        layoutReader.readLine(line);
+    }
+    for (int32_t lineNumber = 1; fields.size() < fieldCount && layoutReader.readLine(line);
+         ++lineNumber) {
+        for (std::size_t c = 0; c < line.size() && fields.size() < fieldCount; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(line[c])) != 0) {
+                fields.push_back({static_cast<int32_t>(c + 1), lineNumber});
+            }
+        }
+    }
+    const int32_t fieldLines = fields.back().second;
+    const int32_t recordLines = std::max(std::stoi(request.linesPerSubject), fieldLines);
+    const int32_t trailingLines = recordLines - fieldLines;
+    for (int32_t k = 0; k < trailingLines; ++k) {
+        layoutReader.skipChar();
+    }
+    const int64_t numRecords = layoutReader.countRemainingLines() / recordLines;
+
+    RawLineReader reader(rawFile);
+    if (request.countsInFirstLine) {
+        reader.readLine(line);
+    }
+    const auto labelChars = static_cast<std::size_t>(request.numLabelChars);
+    auto readRecord = [&](std::string& labels, std::string& fieldChars) {
+        reader.readLine(line);
+        const std::string first = line;
+        int32_t current = 1;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const auto [column, fieldLine] = fields[f];
+            while (current < fieldLine) {
+                reader.readLine(line);
+                ++current;
+            }
+            const std::string& in = f < labelChars ? first : line;
+            const char c = static_cast<std::size_t>(column) <= in.size() ? in[column - 1] : ' ';
+            (f < labelChars ? labels : fieldChars).push_back(c);
+        }
+        for (int32_t k = 0; k < trailingLines; ++k) {
+            reader.skipChar();
+        }
+    };
+    std::string keyLabel;
+    std::string key;
+    readRecord(keyLabel, key);
+    const std::vector<int32_t>& selection = request.selectionIndices;
+    auto isSelection = [&](std::size_t f) {
+        return std::find(selection.begin(), selection.end(), static_cast<int32_t>(f)) !=
+               selection.end();
+    };
+    std::vector<std::vector<char>> itemCodes;
+    for (std::size_t f = 0; f < key.size(); ++f) {
+        if (!isSelection(f)) {
+            itemCodes.push_back({key[f]});
+            plain.codes.push_back({{key[f], 0}});
+        }
+    }
+    std::vector<int32_t> omitted(itemCodes.size(), 0);
+    for (int64_t r = 0; r < numRecords; ++r) {
+        std::string label;
+        std::string record;
+        readRecord(label, record);
+        bool kept = true;
+        std::string answers;
+        for (std::size_t f = 0; f < record.size(); ++f) {
+            if (isSelection(f)) {
+                kept = kept && record[f] == key[f];
+            } else {
+                answers.push_back(record[f]);
+            }
+        }
+        if (!kept) {
+            continue;
+        }
+        plain.responses += answers;
+        plain.labels += labelChars > 0 ? label + "\n" : "";
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (request.omitChars.find(answers[i]) != std::string::npos) {
+                ++omitted[i];
+                continue;
+            }
+            auto& codes = plain.codes[i];
+            const auto known = std::find_if(codes.begin(), codes.end(), [&](const auto& code) {
+                return code.first == answers[i];
+            });
+            if (known != codes.end()) {
+                ++known->second;
+            } else {
+                codes.push_back({answers[i], 1});
+            }
+        }
+    }
+    for (std::size_t i = 0; i < plain.codes.size(); ++i) {
+        plain.codes[i].push_back({'\0', omitted[i]});
+    }
+    return plain;
+}
+
+// Records read ahead in parts give what reading them line by line gives, on files of many
+// records with one to three lines and blank lines after them, CR LF, CR alone, byte order
+// marks at the start of lines, lines longer than 299 characters, labels and selection items,
+// and where a line after a record's last field is not blank.
+TEST(ReadRawData, RecordsReadAheadAreTheRecordsReadLineByLine) {
+    struct Case {
+        int32_t fieldLines;
+        int32_t blankLines;
+        bool longLines;
+        const char* lineEnd;
+        bool notBlank; // now and then a blank line with a character
+    };
+    // Files of long lines hold more than the reader reads ahead at once, so that records are
+    // taken across the ends of what it holds.
+    const Case cases[] = {
+        {1, 0, false, "\n", false},  {2, 1, false, "\r\n", false}, {3, 2, false, "\r", false},
+        {1, 2, false, "\n", true},   {3, 0, true, "\n", false},    {2, 0, true, "\r\n", false},
+        {1, 1, true, "\r", false},   {2, 1, true, "\n", true},     {3, 1, true, "\r\n", false},
+        {1, 3, false, "\r\n", true}, {2, 2, false, "\n", false},   {3, 0, true, "\r", false},
+    };
+    std::mt19937 random(2026);
+    for (int run = 0; run < static_cast<int>(std::size(cases)); ++run) {
+        SCOPED_TRACE("case " + std::to_string(run));
+        const auto [fieldLines, blankLines, longLines, lineEnd, notBlank] = cases[run];
+        // An item on every line that holds fields.
+        const int32_t numItems = fieldLines + static_cast<int32_t>(random() % 4);
+        const int32_t numLabelChars = static_cast<int32_t>(random() % 3);
+        RawDataRequest request = layout(numItems, numLabelChars);
+        request.linesPerSubject = std::to_string(fieldLines + blankLines);
+        request.omitChars = " 9";
+        request.countsInFirstLine = run % 2 == 0;
+        const bool selects = run % 5 == 2;
+        if (selects) {
+            request.selectionIndices = {numItems};
+        }
+        // The fields: the labels on the first line, the items and the selection item spread
+        // over the record's lines, the last on its last line; a long line is two lines to the
+        // reader.
+        if (longLines) {
+            request.linesPerSubject = std::to_string(2 * fieldLines + blankLines);
+        }
+        const int32_t itemFields = numItems + (selects ? 1 : 0);
+        std::vector<std::pair<int32_t, int32_t>> fields;
+        for (int32_t k = 0; k < numLabelChars; ++k) {
+            fields.push_back({1 + k, 1});
+        }
+        for (int32_t f = 0; f < itemFields; ++f) {
+            const int32_t fieldLine = f + 1 == itemFields ? fieldLines : 1 + f % fieldLines;
+            const int32_t column = 4 + 2 * f + (longLines ? 300 : 0);
+            fields.push_back({column, fieldLine});
+        }
+        std::sort(fields.begin() + numLabelChars, fields.end(),
+                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        auto record = [&](bool isKey) {
+            std::vector<std::string> lines(static_cast<std::size_t>(fieldLines));
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                const auto [column, fieldLine] = fields[f];
+                std::string& line = lines[static_cast<std::size_t>(fieldLine - 1)];
+                line.resize(std::max<std::size_t>(line.size(), column), isKey ? ' ' : '.');
+                const bool selection = selects && f + 1 == fields.size();
+                line[column - 1] =
+                    isKey ? (f < static_cast<std::size_t>(numLabelChars) ? 'L' : "abcd"[f % 4])
+                    : selection ? (random() % 4 == 0 ? 'n' : 'd')
+                                : "abcdxy 9"[random() % 8];
+            }
+            std::string text;
+            for (const std::string& line : lines) {
+                text += (random() % 9 == 0 ? "\xEF\xBB\xBF" : "") + line + lineEnd;
+            }
+            for (int32_t k = 0; k < blankLines; ++k) {
+                text += (notBlank && random() % 50 == 0 ? "z" : "") + std::string(lineEnd);
+            }
+            return text;
+        };
+        std::string bytes = request.countsInFirstLine ? std::string("0 0") + lineEnd : "";
+        bytes += record(true);
+        // Files of long lines hold more than the reader reads ahead at once.
+        const int32_t records = (longLines ? 20000 : 6000) + static_cast<int32_t>(random() % 2000);
+        for (int32_t r = 0; r < records; ++r) {
+            bytes += record(false);
+        }
+        const Reading r = readFixture(bytes, request);
+        ASSERT_EQ(r.result.status, RawDataStatus::ok) << r.result.message;
+        const TestFolder dir;
+        writeFile(dir.file("raw.dat"), bytes);
+        const PlainReading plain = readPlainly(dir.file("raw.dat"), request);
+        // The first byte where they part, rather than the megabytes of both.
+        auto firstDifference = [](const std::string& a, const std::string& b) {
+            const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+            return at.first - a.begin();
+        };
+        EXPECT_EQ(firstDifference(r.responses, plain.responses),
+                  static_cast<std::ptrdiff_t>(r.responses.size()));
+        EXPECT_EQ(r.responses.size(), plain.responses.size());
+        EXPECT_EQ(firstDifference(r.labels, plain.labels),
+                  static_cast<std::ptrdiff_t>(r.labels.size()));
+        EXPECT_EQ(r.labels.size(), plain.labels.size());
+        EXPECT_EQ(static_cast<std::size_t>(r.result.numSubjects) *
+                      static_cast<std::size_t>(numItems),
+                  plain.responses.size());
+        for (int32_t i = 0; i < numItems; ++i) {
+            const auto& codes = plain.codes[static_cast<std::size_t>(i)];
+            ASSERT_EQ(r.tables.optionsPerItem[i] + 1, static_cast<int32_t>(codes.size()));
+            for (int32_t m = 0; m < r.tables.optionsPerItem[i]; ++m) {
+                EXPECT_EQ(r.code(m, i), codes[static_cast<std::size_t>(m)].first);
+                EXPECT_EQ(r.frequency(m, i), codes[static_cast<std::size_t>(m)].second);
+            }
+            EXPECT_EQ(r.frequency(RawDataTables::omittedRow, i), codes.back().second);
         }
     }
 }
