@@ -78,6 +78,12 @@ check_layout() {
     for figure in "$source_dir"/docs/figures/*; do
         [ -f "$figure" ] && same_file "$figure" "$doc/figures/$(basename "$figure")"
     done
+    # Every picture the installed manual shows is installed beside it.
+    if [ -f "$doc/manual.md" ]; then
+        for picture in $(grep -o '](figures/[^)]*)' "$doc/manual.md" | sed 's/^](//; s/)$//'); do
+            [ -f "$doc/$picture" ] || fault "the manual $doc/manual.md shows $picture, which is not installed"
+        done
+    fi
 
     for page in "$source_dir"/docs/man/*.1; do
         local installed

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct OptionSpec {
+struct OptionDescription {
     const char* name;
     const char* valueName; // nullptr: a flag
     const char* help;
@@ -15,17 +15,17 @@ struct OptionSpec {
     std::vector<std::string> choices{}; // empty: any value
 };
 
-struct CommandSpec {
+struct CommandDescription {
     const char* name;
     const char* files; // the synopsis of the files
     std::size_t minFiles;
     std::size_t maxFiles;
     const char* summary;
-    std::vector<OptionSpec> options;
+    std::vector<OptionDescription> options;
 };
 
-const std::vector<CommandSpec>& commands() {
-    static const std::vector<CommandSpec> specs{
+const std::vector<CommandDescription>& commands() {
+    static const std::vector<CommandDescription> descriptions{
         {"new",
          "RAW.dat",
          1,
@@ -145,18 +145,18 @@ const std::vector<CommandSpec>& commands() {
          "table and, once scored, its subjects' trait scores as CSV files into FOLDER.",
          {}},
     };
-    return specs;
+    return descriptions;
 }
 
-const CommandSpec* findCommand(const std::string& name) {
-    for (const CommandSpec& spec : commands())
-        if (name == spec.name)
-            return &spec;
+const CommandDescription* findCommand(const std::string& name) {
+    for (const CommandDescription& described : commands())
+        if (name == described.name)
+            return &described;
     return nullptr;
 }
 
-const OptionSpec* findOption(const CommandSpec& command, const std::string& name) {
-    for (const OptionSpec& option : command.options)
+const OptionDescription* findOption(const CommandDescription& command, const std::string& name) {
+    for (const OptionDescription& option : command.options)
         if (name == option.name)
             return &option;
     return nullptr;
@@ -280,9 +280,9 @@ std::vector<std::string> BatchCommand::values(const std::string& option) const {
 
 std::string batchUsage() {
     std::string text = "Usage:\n";
-    for (const CommandSpec& spec : commands())
-        text += "  quorvane-batch " + std::string(spec.name) + " " + spec.files +
-                (spec.options.empty() ? "" : " [options]") + "\n";
+    for (const CommandDescription& described : commands())
+        text += "  quorvane-batch " + std::string(described.name) + " " + described.files +
+                (described.options.empty() ? "" : " [options]") + "\n";
     text += "  quorvane-batch COMMAND --help\n\n"
             "Runs one step of Quorvane without a window. Each message the step shows is a line "
             "on standard error.\nExit status: 0 when the step finished, 1 when it ended with an "
@@ -291,14 +291,15 @@ std::string batchUsage() {
 }
 
 std::string batchCommandHelp(const std::string& command) {
-    const CommandSpec* spec = findCommand(command);
-    if (spec == nullptr)
+    const CommandDescription* described = findCommand(command);
+    if (described == nullptr)
         return batchUsage();
-    std::string text = "Usage: quorvane-batch " + std::string(spec->name) + " " + spec->files +
-                       (spec->options.empty() ? "" : " [options]") + "\n" + spec->summary + "\n";
-    if (!spec->options.empty())
+    std::string text = "Usage: quorvane-batch " + std::string(described->name) + " " +
+                       described->files + (described->options.empty() ? "" : " [options]") + "\n" +
+                       described->summary + "\n";
+    if (!described->options.empty())
         text += "\nOptions:\n";
-    for (const OptionSpec& option : spec->options) {
+    for (const OptionDescription& option : described->options) {
         std::string value;
         if (option.valueName != nullptr)
             value = " " + (option.choices.empty() ? std::string(option.valueName)
@@ -314,12 +315,12 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& argument
         return {std::nullopt, batchUsage(), 2};
     if (arguments.front() == "--help" || arguments.front() == "-h")
         return {std::nullopt, batchUsage(), 0};
-    const CommandSpec* spec = findCommand(arguments.front());
-    if (spec == nullptr)
+    const CommandDescription* described = findCommand(arguments.front());
+    if (described == nullptr)
         return refused("", "unknown command " + arguments.front());
 
     BatchCommand command;
-    command.name = spec->name;
+    command.name = described->name;
     bool onlyFiles = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -332,37 +333,37 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& argument
             continue;
         }
         if (argument == "--help" || argument == "-h")
-            return {std::nullopt, batchCommandHelp(spec->name), 0};
+            return {std::nullopt, batchCommandHelp(described->name), 0};
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* option = findOption(*spec, name);
+        const OptionDescription* option = findOption(*described, name);
         if (option == nullptr)
-            return refused(spec->name, "unknown option " + name);
+            return refused(described->name, "unknown option " + name);
         std::string value;
         if (option->valueName == nullptr) {
             if (equals != std::string::npos)
-                return refused(spec->name, "the option " + name + " takes no value");
+                return refused(described->name, "the option " + name + " takes no value");
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {
-            return refused(spec->name,
+            return refused(described->name,
                            "the option " + name + " needs a value " + option->valueName);
         }
         if (!option->choices.empty() &&
             std::ranges::find(option->choices, value) == option->choices.end())
-            return refused(spec->name, "the option " + name + " takes " +
-                                           joined(option->choices, ", ") + ", not \"" + value +
-                                           "\"");
+            return refused(described->name, "the option " + name + " takes " +
+                                                joined(option->choices, ", ") + ", not \"" + value +
+                                                "\"");
         if (const std::string error = valueError(name, value); !error.empty())
-            return refused(spec->name, error);
+            return refused(described->name, error);
         command.options.emplace_back(name, std::move(value));
     }
-    if (command.files.size() < spec->minFiles || command.files.size() > spec->maxFiles)
-        return refused(spec->name,
-                       std::string("the command takes ") + spec->files +
-                           (command.files.size() < spec->minFiles ? ", which are not all given"
-                                                                  : ", and no more files"));
+    if (command.files.size() < described->minFiles || command.files.size() > described->maxFiles)
+        return refused(described->name,
+                       std::string("the command takes ") + described->files +
+                           (command.files.size() < described->minFiles ? ", which are not all given"
+                                                                       : ", and no more files"));
     return {std::move(command), {}, 0};
 }
