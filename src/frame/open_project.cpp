@@ -2,6 +2,7 @@
 
 #include "frame/step_frame.h"
 #include "project/binary_record_file.h"
+#include "project/fresh_memory.h"
 #include "project/project_files.h"
 #include "project/state.h"
 
@@ -200,7 +201,7 @@ std::string readProjectRecords(const RecordFile& file, int32_t position, const Q
     if (!analysisValuesFinite(scale)) {
         return damagedCurves;
     }
-    items.assign(static_cast<std::size_t>(scale.numItems), QVItems());
+    assignPrepared(items, static_cast<std::size_t>(scale.numItems));
     for (QVItems& item : items)
         if (!item.fileget(file, position))
             return itemsRead;
@@ -208,7 +209,7 @@ std::string readProjectRecords(const RecordFile& file, int32_t position, const Q
         return damagedItems;
     if (!itemCurvesFinite(items, scale.numEvalPoints))
         return damagedCurves;
-    options.assign(static_cast<std::size_t>(scale.numOptions), QVOptions());
+    assignPrepared(options, static_cast<std::size_t>(scale.numOptions));
     for (QVOptions& option : options)
         if (!option.fileget(file, position))
             return optionsRead;

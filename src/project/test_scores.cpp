@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -104,14 +105,26 @@ bool computeTestScores(const std::string& responseFile, int32_t numSubjects,
 WeightedColumns::WeightedColumns(std::span<const int32_t> columns,
                                  std::span<const ByteWeights> weights)
     : columns_(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(
-                                                      std::min(columns.size(), weights.size()))),
-      weightOfByte_(256 * columns_.size()) {
+                                                      std::min(columns.size(), weights.size()))) {
     // The weights of one response byte for every column side by side: the few bytes that
-    // stand for the options then keep their weights in the nearest cache.
+    // stand for the options then keep their weights in the nearest cache, and the table is
+    // the size of those few rows. A weight of any other bits than +0 has its row, so every
+    // sum adds the very weights of the columns.
     const std::size_t numColumns = columns_.size();
-    for (std::size_t k = 0; k < numColumns; ++k) {
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            weightOfByte_[byte * numColumns + k] = weights[k][byte];
+    std::array<bool, 256> weighs{};
+    std::size_t rows = 1;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        for (std::size_t k = 0; k < numColumns && !weighs[byte]; ++k) {
+            weighs[byte] = std::bit_cast<uint32_t>(weights[k][byte]) != 0;
+        }
+        rowOfByte_[byte] = weighs[byte] ? static_cast<uint32_t>(rows++ * numColumns) : 0;
+    }
+    weights_.assign(rows * numColumns, 0.0f);
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        if (weighs[byte]) {
+            for (std::size_t k = 0; k < numColumns; ++k) {
+                weights_[rowOfByte_[byte] + k] = weights[k][byte];
+            }
         }
     }
 }
@@ -124,7 +137,8 @@ void WeightedColumns::sum(const ResponseBytes& responses, std::span<float> sums)
             // Four subjects at a time: each sum is one chain of additions in item order, and
             // four chains side by side keep the adder busy.
             std::vector<char> padded[4];
-            const float* const table = weightOfByte_.data();
+            const float* const table = weights_.data();
+            const uint32_t* const rowOf = rowOfByte_.data();
             auto s = static_cast<std::size_t>(begin);
             for (; s + 4 <= static_cast<std::size_t>(end); s += 4) {
                 const auto* row0 =
@@ -142,10 +156,10 @@ void WeightedColumns::sum(const ResponseBytes& responses, std::span<float> sums)
                 for (std::size_t k = 0; k < numColumns; ++k) {
                     const auto column = static_cast<std::size_t>(columns[k]);
                     const float* weight = table + k;
-                    sum0 += weight[row0[column] * numColumns];
-                    sum1 += weight[row1[column] * numColumns];
-                    sum2 += weight[row2[column] * numColumns];
-                    sum3 += weight[row3[column] * numColumns];
+                    sum0 += weight[rowOf[row0[column]]];
+                    sum1 += weight[rowOf[row1[column]]];
+                    sum2 += weight[rowOf[row2[column]]];
+                    sum3 += weight[rowOf[row3[column]]];
                 }
                 sums[s] = sum0;
                 sums[s + 1] = sum1;
@@ -157,7 +171,7 @@ void WeightedColumns::sum(const ResponseBytes& responses, std::span<float> sums)
                     reinterpret_cast<const unsigned char*>(responseRow(responses, s, padded[0]));
                 float sum = 0.0f;
                 for (std::size_t k = 0; k < numColumns; ++k) {
-                    sum += table[row[columns[k]] * numColumns + k];
+                    sum += table[rowOf[row[columns[k]]] + k];
                 }
                 sums[s] = sum;
             }

@@ -60,7 +60,11 @@ public:
 
 private:
     std::vector<int32_t> columns_;
-    std::vector<float> weightOfByte_; // 256 rows of the columns' weights
+    // A row of the columns' weights for each response byte that weighs anything in one of
+    // them, and one row of zeros that the other bytes share; rowOfByte_ is where each byte's
+    // row starts.
+    std::array<uint32_t, 256> rowOfByte_{};
+    std::vector<float> weights_;
 };
 
 // Each subject's sum of weights[k] at its response to item columns[k], over k in order, in

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -34,6 +35,44 @@ TEST(ComputeTestScores, SumsTheWeightsOfTheChosenOptions) {
     EXPECT_EQ(scores, (std::vector<float>{6, 3, 0, 2}));
     EXPECT_TRUE(computeTestScores(file, 4, options, 1, scores));
     EXPECT_EQ(scores, (std::vector<float>{1, 0, 0, 0}));
+}
+
+// Every response byte, the high ones too, weighed by some columns and not others, the columns
+// in any order and one of them twice: each sum adds the weights of its columns in order, as a
+// plain loop does, bit for bit.
+TEST(SumResponseWeights, SameAsThePlainSumForEveryByte) {
+    std::mt19937 random(41);
+    const std::size_t numItems = 9;
+    const std::vector<int32_t> columns = {3, 0, 8, 5, 5, 1, 7};
+    std::vector<ByteWeights> weights(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        weights[k].fill(0.0f);
+        for (int n = 0; n < 20; ++n) {
+            weights[k][random() % 256] = static_cast<float>(random() % 2001) / 7.0f - 140.0f;
+        }
+    }
+    weights[2][255] = -0.0f;
+    weights[4][200] = 1e30f;
+    for (const std::size_t numSubjects : {0, 1, 3, 4, 5, 1027, 5000}) {
+        std::vector<char> bytes(numSubjects * numItems);
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random() % 256);
+        }
+        std::vector<float> expected(numSubjects);
+        for (std::size_t s = 0; s < numSubjects; ++s) {
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                sum += weights[k][static_cast<unsigned char>(bytes[s * numItems + columns[k]])];
+            }
+            expected[s] = sum;
+        }
+        std::vector<float> sums(numSubjects, -1.0f);
+        sumResponseWeights({bytes, numItems}, columns, weights, sums);
+        for (std::size_t s = 0; s < numSubjects; ++s) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(sums[s]), std::bit_cast<uint32_t>(expected[s]))
+                << numSubjects << " subjects, subject " << s;
+        }
+    }
 }
 
 TEST(ComputeTestScores, NoSpreadOrNoSubjectsGivesFalse) {

@@ -8,6 +8,7 @@
 #include "estimation/core/normal_scores.h"
 #include "estimation/core/results_file.h"
 #include "estimation/core/three_pl.h"
+#include "project/fresh_memory.h"
 #include "project/parallel.h"
 #include "project/project_files.h"
 
@@ -46,10 +47,14 @@ AnalysisStatus analyseProject(const ResponseMatrix& responses, std::span<const f
     storePoints(scale.traitValues, points);
 
     // The smoothing reorders its copies of the scores when it works on rest scores.
-    std::vector<float> workScores(scores.begin(), scores.end());
-    const std::size_t subjects = workScores.size();
-    std::vector<int32_t> order(subjects);
-    std::vector<float> normalScores(subjects);
+    const std::size_t subjects = scores.size();
+    std::vector<float> workScores;
+    assignPrepared(workScores, subjects);
+    std::copy(scores.begin(), scores.end(), workScores.begin());
+    std::vector<int32_t> order;
+    assignPrepared(order, subjects);
+    std::vector<float> normalScores;
+    assignPrepared(normalScores, subjects);
     assignNormalScores(workScores, order, normalScores);
     scale.scoreReferenceValues = scoreReferenceValues(workScores, order);
     report(events, 40);

@@ -2,12 +2,14 @@
 
 #include "estimation/core/normal_scores.h"
 #include "project/conversions.h"
+#include "project/fresh_memory.h"
 #include "project/item_options.h"
 #include "project/limits.h"
 #include "project/parallel.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -379,7 +381,8 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
                              std::span<const float> normalScores) {
     const int32_t n = smoothing.kernel.numPoints;
     const int32_t numSubjects = smoothing.responses.numSubjects();
-    std::vector<int32_t> binOfSubject(numSubjects);
+    std::vector<int32_t> binOfSubject;
+    assignPrepared(binOfSubject, static_cast<std::size_t>(numSubjects));
     for (int32_t s = 0; s < numSubjects; ++s) {
         binOfSubject[s] = binIndex(normalScores[s], points);
         ++smoothing.binCounts[binOfSubject[s]];
@@ -410,7 +413,7 @@ void smoothAgainstTestScores(ItemSmoothing& smoothing, std::span<const float> po
     std::vector<std::vector<int32_t>> histograms(static_cast<std::size_t>(parts));
     parallelFor(parts, [&](int64_t part) {
         std::vector<int32_t>& histogram = histograms[static_cast<std::size_t>(part)];
-        histogram.assign(cells, 0);
+        assignPrepared(histogram, cells);
         const int64_t first = numSubjects * part / parts;
         const int64_t last = numSubjects * (part + 1) / parts;
         for (auto s = static_cast<int32_t>(first); s < last; ++s) {
@@ -484,6 +487,14 @@ private:
     bool abandoned = false;
 };
 
+// The memory that one thread's rankings of the rest scores work in, item after item.
+struct RankingSpace {
+    std::vector<float> scores;
+    std::vector<int32_t> order;
+    std::vector<unsigned char> column;
+    SortScratch sort;
+};
+
 // Each item against its own ranking of the scores without it, the items side by side. Every
 // ranking gives rank i the same normal score and bin.
 void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> points,
@@ -516,25 +527,23 @@ void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> po
         lastItem = starts[j] >= 0 ? j : lastItem;
     }
     GapBoard gaps(static_cast<std::size_t>(numItems));
-    parallelFor(numItems, [&](int64_t item) {
-        const auto j = static_cast<int32_t>(item);
+    // One item's ranking, in the memory of the thread that ranks it.
+    auto rankItem = [&](int32_t j, RankingSpace& space) {
         if (starts[j] < 0) {
-            gaps.post(item, 1e20f);
+            gaps.post(static_cast<std::size_t>(j), 1e20f);
             return;
         }
         // The last item's ranking is the one left in the caller's arrays.
-        std::vector<float> ownScores;
-        std::vector<int32_t> ownOrder;
         std::span<float> restScores = scores;
         std::span<int32_t> restOrder = order;
-        std::vector<unsigned char> column;
+        std::vector<unsigned char>& column = space.column;
         // Whatever stops this item before it posts its gap stops the items after it too.
         try {
             if (j != lastItem) {
-                ownScores.resize(numSubjects);
-                ownOrder.resize(numSubjects);
-                restScores = ownScores;
-                restOrder = ownOrder;
+                space.scores.resize(numSubjects);
+                space.order.resize(numSubjects);
+                restScores = space.scores;
+                restOrder = space.order;
             }
             column.resize(numSubjects);
             for (int32_t s = 0; s < numSubjects; ++s) {
@@ -549,28 +558,42 @@ void smoothAgainstRestScores(ItemSmoothing& smoothing, std::span<const float> po
             } else {
                 computeMatrixScores(responses, items, options, j, restScores);
             }
-            sortOrder(numSubjects, restScores.data(), restOrder.data());
-            gaps.post(item, smallestGap(restScores, restOrder, 1e20f));
+            sortOrder(numSubjects, restScores.data(), restOrder.data(), &space.sort);
+            gaps.post(static_cast<std::size_t>(j), smallestGap(restScores, restOrder, 1e20f));
         } catch (...) {
             gaps.abandon();
             throw;
         }
-        const std::optional<float> gap = gaps.smallestUpTo(item);
+        const std::optional<float> gap = gaps.smallestUpTo(static_cast<std::size_t>(j));
         if (!gap) {
             return;
         }
         UniformDeviateState generator;
-        breakTies(restScores, restOrder, -(numSubjects + j), generator, *gap);
-        std::vector<int32_t> binOfSubject(numSubjects);
-        for (int32_t i = 0; i < numSubjects; ++i) {
-            binOfSubject[restOrder[i]] = binOfRank[i];
-        }
+        breakTies(restScores, restOrder, -(numSubjects + j), generator, *gap, &space.sort);
+        // The counts do not depend on the order they are made in: rank by rank.
         const ItemCodeSlots& itemSlots = smoothing.slots[j];
         std::vector<int32_t> histogram(static_cast<std::size_t>(n) * itemSlots.numSlots, 0);
-        for (int32_t s = 0; s < numSubjects; ++s) {
-            ++histogram[binOfSubject[s] * itemSlots.numSlots + itemSlots.slotOfByte[column[s]]];
+        for (int32_t i = 0; i < numSubjects; ++i) {
+            ++histogram[binOfRank[i] * itemSlots.numSlots +
+                        itemSlots.slotOfByte[column[restOrder[i]]]];
         }
         smoothing.finishItem(j, histogram.data(), static_cast<std::size_t>(itemSlots.numSlots));
+    };
+    // Each thread ranks the items it takes in memory of its own, so that the memory of a few
+    // rankings is touched rather than of one for each item. The items are taken in ascending
+    // order and each is ranked at once, so an item that waits for those before it waits for
+    // items being ranked; one that fails hands out no more.
+    std::atomic<int32_t> nextItem{0};
+    parallelFor(std::min(int64_t{workerThreadCount()}, int64_t{numItems}), [&](int64_t) {
+        RankingSpace space;
+        for (int32_t j = nextItem.fetch_add(1); j < numItems; j = nextItem.fetch_add(1)) {
+            try {
+                rankItem(j, space);
+            } catch (...) {
+                nextItem.store(numItems);
+                throw;
+            }
+        }
     });
     giveRankNormalScores(order.first(static_cast<std::size_t>(numSubjects)), normalScores);
 }

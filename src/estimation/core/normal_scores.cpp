@@ -1,5 +1,6 @@
 #include "estimation/core/normal_scores.h"
 
+#include "project/fresh_memory.h"
 #include "project/parallel.h"
 
 #include <algorithm>
@@ -79,71 +80,76 @@ UniformDeviateState& normalScoreGeneratorState() {
 
 namespace {
 
-struct HeapEntry {
-    float key;
-    int32_t index;
-};
-
-// Puts t into the heap below position l (1-based, r the last position) as
-// the sift-down of indexSortFloat does: along the path of larger children,
-// each child larger than t moves up one level.
-void siftDown(HeapEntry* heap, int32_t l, int32_t r, HeapEntry t) {
+// Puts the entry (key, index) into the heap below position l (1-based, r the last position)
+// as the sift-down of indexSortFloat does: along the path of larger children, each child
+// larger than key moves up one level. Position k holds keys[k] and order[k - 1]: the keys
+// stand apart from the indices, so that the comparisons that choose the path read half the
+// memory.
+void siftDown(float* keys, int32_t* order, int32_t l, int32_t r, float key, int32_t index) {
     int32_t i = l;
     int32_t j = 2 * l;
     while (j <= r) {
         // The larger child without a branch the processor cannot predict.
-        j += static_cast<int32_t>((j < r) & (heap[j].key < heap[j + 1].key));
-        if (!(t.key < heap[j].key)) {
+        j += static_cast<int32_t>((j < r) & (keys[j] < keys[j + 1]));
+        if (!(key < keys[j])) {
             break;
         }
-        heap[i] = heap[j];
+        keys[i] = keys[j];
+        order[i - 1] = order[j - 1];
         i = j;
         j = 2 * j;
     }
-    heap[i] = t;
+    keys[i] = key;
+    order[i - 1] = index;
 }
 
-void heapSort(HeapEntry* heap, int32_t n) {
+void heapSort(float* keys, int32_t* order, int32_t n) {
     int32_t l = n / 2 + 1;
     int32_t r = n;
     while (n > 1) {
-        HeapEntry t;
+        float key;
+        int32_t index;
         if (l > 1) {
             --l;
-            t = heap[l];
+            key = keys[l];
+            index = order[l - 1];
         } else {
-            t = heap[r];
-            heap[r] = heap[1];
+            key = keys[r];
+            index = order[r - 1];
+            keys[r] = keys[1];
+            order[r - 1] = order[0];
             --r;
             if (r == 1) {
-                heap[1] = t;
+                keys[1] = key;
+                order[0] = index;
                 break;
             }
         }
-        siftDown(heap, l, r, t);
+        siftDown(keys, order, l, r, key, index);
     }
 }
 
 } // namespace
 
-// The heap sort of indexSortFloat, step for step, with each key held next to
-// its index: the same comparisons decide, so the order is the same, ties
-// included. Ranking sorts twice per item with rest scores, which makes this
-// the hot loop of the smoothing.
-void sortOrder(int32_t n, const float* values, int32_t* order) {
+// The heap sort of indexSortFloat, step for step, on the keys themselves rather than through
+// the order: the same comparisons decide, so the order is the same, ties included. Ranking
+// sorts twice per item with rest scores, which makes this the hot loop of the smoothing.
+void sortOrder(int32_t n, const float* values, int32_t* order, SortScratch* scratch) {
     if (n <= 0) {
         return;
     }
-    // 1-based heap positions; entry 0 is not used, entry n + 1 only read.
-    std::vector<HeapEntry> entries(static_cast<std::size_t>(n) + 2, HeapEntry{0.0f, 0});
-    HeapEntry* heap = entries.data();
-    for (int32_t k = 1; k <= n; ++k) {
-        heap[k] = {values[k - 1], k - 1};
+    SortScratch own;
+    std::vector<float>& keys = (scratch != nullptr ? *scratch : own).keys;
+    // 1-based heap positions; key 0 is not used, key n + 1 only read. The indices are sorted
+    // in order itself.
+    if (keys.size() < static_cast<std::size_t>(n) + 2) {
+        assignPrepared(keys, static_cast<std::size_t>(n) + 2);
     }
-    heapSort(heap, n);
-    for (int32_t k = 1; k <= n; ++k) {
-        order[k - 1] = heap[k].index;
+    std::copy(values, values + n, keys.begin() + 1);
+    for (int32_t k = 0; k < n; ++k) {
+        order[k] = k;
     }
+    heapSort(keys.data(), order, n);
 }
 
 float smallestGap(std::span<const float> scores, std::span<const int32_t> order, float gap) {
@@ -157,7 +163,7 @@ float smallestGap(std::span<const float> scores, std::span<const int32_t> order,
 }
 
 void breakTies(std::span<float> scores, std::span<int32_t> order, int32_t seed,
-               UniformDeviateState& state, float gap) {
+               UniformDeviateState& state, float gap, SortScratch* scratch) {
     const auto n = static_cast<int32_t>(scores.size());
     const float spread = gap / 10.0f;
     const float halfWidth = gap / 20.0f;
@@ -176,15 +182,17 @@ void breakTies(std::span<float> scores, std::span<int32_t> order, int32_t seed,
     }
     // Unchanged scores sort to the same order again.
     if (moved) {
-        sortOrder(n, scores.data(), order.data());
+        sortOrder(n, scores.data(), order.data(), scratch);
     }
 }
 
 void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
-                         UniformDeviateState& state, float& gap) {
-    sortOrder(static_cast<int32_t>(scores.size()), scores.data(), order.data());
+                         UniformDeviateState& state, float& gap, SortScratch* scratch) {
+    SortScratch own;
+    SortScratch& space = scratch != nullptr ? *scratch : own;
+    sortOrder(static_cast<int32_t>(scores.size()), scores.data(), order.data(), &space);
     gap = smallestGap(scores, order, gap);
-    breakTies(scores, order, seed, state, gap);
+    breakTies(scores, order, seed, state, gap, &space);
 }
 
 namespace {

@@ -35,9 +35,15 @@ float uniformDeviate(int32_t& seed, UniformDeviateState& state);
 // seeds its state afresh at its first tie.
 UniformDeviateState& normalScoreGeneratorState();
 
+// The memory a sort works in, kept from one sort to the next so that it is fresh memory only
+// once: fresh pages cost more than the sorting itself.
+struct SortScratch {
+    std::vector<float> keys;
+};
+
 // Fills order with the ascending order of the values exactly as indexSortFloat
-// does, ties in the same order; faster for large n.
-void sortOrder(int32_t n, const float* values, int32_t* order);
+// does, ties in the same order; faster for large n. Without a scratch the sort makes its own.
+void sortOrder(int32_t n, const float* values, int32_t* order, SortScratch* scratch = nullptr);
 
 // Ranks the scores ascending (sortOrder) and breaks ties at random:
 // every later member of a run of equal scores moves by less than a twentieth
@@ -45,7 +51,7 @@ void sortOrder(int32_t n, const float* values, int32_t* order);
 // fresh ranking; out: the smallest gap including these scores). The scores
 // keep their offsets; order receives the final ascending order.
 void rankWithTieBreaking(std::span<float> scores, std::span<int32_t> order, int32_t seed,
-                         UniformDeviateState& state, float& gap);
+                         UniformDeviateState& state, float& gap, SortScratch* scratch = nullptr);
 
 // The two halves of rankWithTieBreaking, for rankings whose gap depends on others'.
 // The smallest positive difference of neighbours in the ascending order, or gap when none
@@ -54,7 +60,7 @@ float smallestGap(std::span<const float> scores, std::span<const int32_t> order,
 // Moves every later member of a run of equal scores in the ascending order by less than a
 // twentieth of gap at random, and puts order in the final ascending order.
 void breakTies(std::span<float> scores, std::span<int32_t> order, int32_t seed,
-               UniformDeviateState& state, float gap);
+               UniformDeviateState& state, float gap, SortScratch* scratch = nullptr);
 
 // The normal score of rank i (0-based) among n subjects:
 // normalQuantile((i + 1) / (n + 1)).

@@ -1,5 +1,6 @@
 #include "estimation/core/response_matrix.h"
 
+#include "project/fresh_memory.h"
 #include "project/item_options.h"
 #include "project/test_scores.h"
 
@@ -33,25 +34,21 @@ std::optional<ResponseMatrix> readResponseMatrix(const ReadableFile& responses, 
 
 namespace {
 
-// Weight added for each response byte of one item. Adding 0 for a byte that
-// matches nothing leaves a sum that starts at +0 unchanged, so the table
-// gives the same bits as comparing every option, as long as no two options
-// of the item share a code.
-struct ItemWeightTable {
-    ByteWeights weightOfByte{};
+// Fills weightOfByte with the weight added for each response byte of one item. Adding 0 for a
+// byte that matches nothing leaves a sum that starts at +0 unchanged, so the table gives the
+// same bits as comparing every option, as long as no two options of the item share a code:
+// true when two do.
+bool fillItemWeights(std::span<const QVOptions> itemOptions, ByteWeights& weightOfByte) {
+    weightOfByte.fill(0.0f);
     bool sharedCode = false;
-};
-
-ItemWeightTable itemWeightTable(std::span<const QVOptions> itemOptions) {
-    ItemWeightTable table;
     std::array<bool, 256> seen{};
     for (const QVOptions& option : itemOptions) {
         const auto code = static_cast<unsigned char>(option.optionCode);
-        table.sharedCode = table.sharedCode || seen[code];
+        sharedCode = sharedCode || seen[code];
         seen[code] = true;
-        table.weightOfByte[code] = option.weight;
+        weightOfByte[code] = option.weight;
     }
-    return table;
+    return sharedCode;
 }
 
 } // namespace
@@ -63,21 +60,24 @@ void computeMatrixScores(const ResponseMatrix& responses, std::span<const QVItem
     const auto numItems = static_cast<int32_t>(
         std::min<std::size_t>(items.size(), static_cast<std::size_t>(responses.numItems())));
     std::vector<int32_t> used;
-    std::vector<ItemWeightTable> tables;
-    bool sharedCodes = false;
     for (int32_t j = 0; j < numItems; ++j) {
         if (j != skipItem && starts[j] >= 0) {
             used.push_back(j);
-            tables.push_back(itemWeightTable(options.subspan(starts[j], items[j].numItemOptions)));
-            sharedCodes = sharedCodes || tables.back().sharedCode;
         }
+    }
+    std::vector<ByteWeights> weights;
+    assignPrepared(weights, used.size());
+    std::vector<char> sharedCode(used.size(), 0);
+    bool sharedCodes = false;
+    for (std::size_t u = 0; u < used.size(); ++u) {
+        const int32_t j = used[u];
+        const bool shared =
+            fillItemWeights(options.subspan(starts[j], items[j].numItemOptions), weights[u]);
+        sharedCode[u] = shared ? 1 : 0;
+        sharedCodes = sharedCodes || shared;
     }
     const auto numSubjects = static_cast<std::size_t>(responses.numSubjects());
     if (!sharedCodes) {
-        std::vector<ByteWeights> weights(tables.size());
-        for (std::size_t u = 0; u < tables.size(); ++u) {
-            weights[u] = tables[u].weightOfByte;
-        }
         sumResponseWeights(
             ResponseBytes{responses.bytes(), static_cast<std::size_t>(responses.numItems())}, used,
             weights, scores.first(numSubjects));
@@ -88,8 +88,8 @@ void computeMatrixScores(const ResponseMatrix& responses, std::span<const QVItem
         float score = 0.0f;
         for (std::size_t u = 0; u < used.size(); ++u) {
             const int32_t j = used[u];
-            if (!tables[u].sharedCode) {
-                score += tables[u].weightOfByte[static_cast<unsigned char>(row[j])];
+            if (sharedCode[u] == 0) {
+                score += weights[u][static_cast<unsigned char>(row[j])];
                 continue;
             }
             for (const QVOptions& option : options.subspan(starts[j], items[j].numItemOptions)) {

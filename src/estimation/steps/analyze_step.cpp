@@ -8,6 +8,7 @@
 #include "estimation/steps/analyse_form.h"
 #include "project/clock.h"
 #include "project/format.h"
+#include "project/fresh_memory.h"
 #include "project/project_file.h"
 #include "project/project_files.h"
 #include "project/readable_file.h"
@@ -103,7 +104,7 @@ void runAnalyzeStep(StepFrame& frame) {
     }
     std::vector<float> scores;
     if (!dialog.inputScores) {
-        scores.resize(static_cast<std::size_t>(numSubjects));
+        assignPrepared(scores, static_cast<std::size_t>(numSubjects));
         computeMatrixScores(*responses, items, options, -1, scores);
         if (!testScoresVary(scores)) {
             return endStep("There is no variation in test scores");

@@ -127,15 +127,24 @@ std::vector<TieTable> tieTables() {
     return tables;
 }
 
+// Also with one scratch for every sort, left by sorts of more values and of fewer: what a
+// larger sort left beyond the values must not change the order.
 TEST(SortOrder, SameOrderAsIndexSortFloatTiesIncluded) {
     std::mt19937 random(5);
-    for (const TieTable& table : tieTables()) {
+    std::vector<TieTable> tables = tieTables();
+    tables.push_back({70000, 1000, 1.0e6f, TieTable::none});
+    tables.push_back({300, 5, 1.0f, TieTable::none});
+    SortScratch scratch;
+    for (const TieTable& table : tables) {
         const std::vector<float> values = tieTableValues(table, random);
         std::vector<int32_t> expected(table.n, -1);
         std::vector<int32_t> actual(table.n, -2);
+        std::vector<int32_t> withScratch(table.n, -3);
         indexSortFloat(table.n, values.data(), expected.data());
         sortOrder(table.n, values.data(), actual.data());
+        sortOrder(table.n, values.data(), withScratch.data(), &scratch);
         EXPECT_EQ(actual, expected) << table.n << " " << table.distinct << " " << table.extra;
+        EXPECT_EQ(withScratch, expected) << table.n << " " << table.distinct << " " << table.extra;
     }
 }
 
